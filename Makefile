@@ -1,0 +1,3 @@
+.PHONY: run test asan
+run test asan:
+	./build.sh $@

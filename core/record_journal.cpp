@@ -1,0 +1,366 @@
+// Each record is appended to the three record files strictly one after
+// another. For one file: open for appending, take the file's write lock, note
+// its length, write the whole line, fdatasync, close. A write or sync that
+// fails cuts the file back to the noted length, so no file ever keeps a torn
+// line and the next record starts on a line of its own. The lock keeps clocks
+// that share one folder from interleaving their lines or cutting back each
+// other's.
+#include "record_journal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stampora {
+namespace {
+
+struct Utf8Char {
+    char32_t codePoint = 0;
+    std::size_t length = 1;
+    bool valid = false;
+};
+
+// Decodes one character at `i`. An ill-formed sequence is reported as one
+// invalid character covering its maximal subpart, as Unicode recommends, so
+// that one broken character gives one '?'.
+Utf8Char decodeUtf8(std::string_view s, std::size_t i)
+{
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80)
+        return {lead, 1, true};
+
+    std::size_t continuation = 0;
+    char32_t codePoint = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuation = 1;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuation = 2;
+        codePoint = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;  // overlong
+        if (lead == 0xED) high = 0x9F; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuation = 3;
+        codePoint = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;  // overlong
+        if (lead == 0xF4) high = 0x8F; // beyond U+10FFFF
+    } else {
+        return {0, 1, false};
+    }
+
+    std::size_t length = 1;
+    for (std::size_t k = 0; k < continuation; ++k) {
+        if (i + length >= s.size())
+            return {0, length, false};
+        const unsigned char byte = at(i + length);
+        if (byte < low || byte > high)
+            return {0, length, false};
+        low = 0x80;
+        high = 0xBF;
+        codePoint = (codePoint << 6) | (byte & 0x3Fu);
+        ++length;
+    }
+    return {codePoint, length, true};
+}
+
+// glibc's CP932 table, not its SHIFT_JIS one: only CP932 has the NEC and IBM
+// extensions (circled digits, roman numerals) and the full-width tilde.
+class Cp932Encoder {
+public:
+    Cp932Encoder()
+        : cd_(iconv_open("CP932", "UTF-8"))
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::system_error(errno, std::generic_category(),
+                                    "no CP932 converter in the system's iconv");
+    }
+    ~Cp932Encoder() { iconv_close(cd_); }
+    Cp932Encoder(const Cp932Encoder&) = delete;
+    Cp932Encoder& operator=(const Cp932Encoder&) = delete;
+
+    // Appends the encoding of one well-formed UTF-8 character; false when
+    // code page 932 has no such character.
+    bool encode(std::string_view character, std::string& out)
+    {
+        char input[4];
+        std::memcpy(input, character.data(), character.size());
+        char output[8];
+        char* in = input;
+        std::size_t inLeft = character.size();
+        char* outPtr = output;
+        std::size_t outLeft = sizeof output;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd_, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)
+            || inLeft != 0)
+            return false;
+        out.append(output, static_cast<std::size_t>(outPtr - output));
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+void appendEncoded(std::string_view text, std::string& out)
+{
+    thread_local Cp932Encoder encoder;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = decodeUtf8(text, i);
+        // Control characters are replaced too: a pasted line break must never
+        // split one record into two lines.
+        if (!c.valid || c.codePoint < 0x20 || c.codePoint == 0x7F)
+            out += '?';
+        else if (c.codePoint < 0x80)
+            out += static_cast<char>(c.codePoint);
+        else if (!encoder.encode(text.substr(i, c.length), out))
+            out += '?';
+        i += c.length;
+    }
+}
+
+void ignoreFileSizeSignal()
+{
+    // Past a file-size limit the kernel would kill the process in the middle
+    // of a line; ignored, the write fails with EFBIG and is cut back instead.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    });
+}
+
+struct Failure {
+    int error = 0;
+    JournalError::FailedFile state = JournalError::FailedFile::Unchanged;
+};
+
+// Opens for appending and tells whether this call created the file, whose
+// folder entry then needs a sync of its own.
+int openForAppend(const std::filesystem::path& path, bool& created)
+{
+    for (;;) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT) {
+            created = false;
+            return fd;
+        }
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            created = fd >= 0;
+            return fd;
+        }
+        // Another clock created it in between: open theirs.
+    }
+}
+
+// Waits for the write lock on the whole file. False with errno set on a
+// failure; true also where the file system cannot lock at all, since
+// refusing every record there would be worse than appending unlocked.
+bool lockFile(int fd, bool& locked)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    for (;;) {
+        if (::fcntl(fd, F_SETLKW, &lock) == 0) {
+            locked = true;
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) {
+            locked = false;
+            return true;
+        }
+        return false;
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes, std::size_t& written)
+{
+    written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes what this append added. Only a regular file can be cut back, and
+// only while it holds nothing beyond this append's bytes: unlocked, another
+// clock may have appended after them.
+bool cutBack(int fd, off_t length, std::size_t added)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)
+        || now.st_size != length + static_cast<off_t>(added))
+        return false;
+    return ::ftruncate(fd, length) == 0 && ::fdatasync(fd) == 0;
+}
+
+bool syncDirectory(const std::filesystem::path& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // EINVAL: this file system has no directory sync; there is nothing to wait for.
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    return ::close(fd) == 0;
+}
+
+std::optional<Failure> appendToFile(const std::filesystem::path& path,
+                                    const std::filesystem::path& directory,
+                                    std::string_view line)
+{
+    using State = JournalError::FailedFile;
+    // Closing on a failure path: the first error is the one reported.
+    const auto failAndClose = [](int fd, State state) {
+        const int error = errno;
+        ::close(fd);
+        return Failure{error, state};
+    };
+
+    bool created = false;
+    const int fd = openForAppend(path, created);
+    if (fd < 0)
+        return Failure{errno, State::Unchanged};
+
+    bool locked = false;
+    if (!lockFile(fd, locked))
+        return failAndClose(fd, State::Unchanged);
+
+    struct stat before {};
+    if (::fstat(fd, &before) != 0)
+        return failAndClose(fd, State::Unchanged);
+
+    std::size_t written = 0;
+    if (!writeAll(fd, line, written)) {
+        const int error = errno;
+        const bool clean = written == 0 || cutBack(fd, before.st_size, written);
+        errno = error;
+        return failAndClose(fd, clean ? State::Unchanged : State::MayHoldPart);
+    }
+    if (::fdatasync(fd) != 0) {
+        const int error = errno;
+        const bool clean = cutBack(fd, before.st_size, written);
+        errno = error;
+        return failAndClose(fd, clean ? State::Unchanged : State::MayHoldWhole);
+    }
+    // Closing releases the lock; the line is on disk by now.
+    if (::close(fd) != 0)
+        return Failure{errno, State::MayHoldWhole};
+    if (created && !syncDirectory(directory))
+        return Failure{errno, State::MayHoldWhole};
+    return std::nullopt;
+}
+
+std::string describeError(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+} // namespace
+
+std::string recordLine(const StampRecord& record)
+{
+    std::string line;
+    line.reserve(record.number.size() + record.stampedAt.size() + record.status.size() + 10);
+    const auto field = [&line](std::string_view text) {
+        line += '"';
+        appendEncoded(text, line);
+        line += '"';
+    };
+    field(record.number);
+    line += ',';
+    field(record.stampedAt);
+    line += ',';
+    field(record.status);
+    line += "\r\n";
+    return line;
+}
+
+JournalError::JournalError(int error, std::size_t fileIndex, std::filesystem::path file,
+                           FailedFile state)
+    : std::system_error(error, std::generic_category(), file.string())
+    , fileIndex_(fileIndex)
+    , file_(std::move(file))
+    , state_(state)
+{
+}
+
+std::string failureReport(const JournalError& error)
+{
+    std::string report = "記録を書き込めませんでした。\n";
+    report += "エラー " + std::to_string(error.code().value()) + ": "
+        + describeError(error.code().value()) + "\n";
+    report += "ファイル: " + error.file().string() + "\n\n";
+    for (std::size_t i = 0; i < recordFileNames.size(); ++i) {
+        report += std::string(recordFileNames[i]) + ": ";
+        if (i < error.fileIndex()) {
+            report += "この記録は書き込まれています";
+        } else if (i > error.fileIndex()) {
+            report += "この記録は書き込まれていません";
+        } else {
+            switch (error.failedFile()) {
+            case JournalError::FailedFile::Unchanged:
+                report += "失敗（この記録は書き込まれていません）";
+                break;
+            case JournalError::FailedFile::MayHoldPart:
+                report += "失敗（この記録の一部が残っている可能性があります）";
+                break;
+            case JournalError::FailedFile::MayHoldWhole:
+                report += "失敗（この記録が書き込まれている可能性があります）";
+                break;
+            }
+        }
+        report += '\n';
+    }
+    return report;
+}
+
+RecordJournal::RecordJournal(std::filesystem::path directory)
+    : directory_(directory.empty() ? std::filesystem::path(".") : std::move(directory))
+{
+    ignoreFileSizeSignal();
+}
+
+void RecordJournal::append(const StampRecord& record) const
+{
+    const std::string line = recordLine(record);
+    for (std::size_t i = 0; i < recordFileNames.size(); ++i) {
+        const std::filesystem::path path =
+            (directory_ / recordFileNames[i]).lexically_normal();
+        if (const auto failure = appendToFile(path, directory_, line))
+            throw JournalError(failure->error, i, path, failure->state);
+    }
+}
+
+} // namespace stampora

@@ -1,0 +1,73 @@
+#include "time_texts.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+namespace stampora {
+namespace {
+
+constexpr std::array<std::string_view, 7> weekdayCharacters{
+    "日", "月", "火", "水", "木", "金", "土"};
+
+std::string_view weekdayCharacter(int weekday)
+{
+    return weekdayCharacters[static_cast<std::size_t>(((weekday % 7) + 7) % 7)];
+}
+
+std::string twoDigits(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+std::string datePart(const LocalDateTime& t)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", t.year, t.month, t.day);
+    return text;
+}
+
+} // namespace
+
+ClockTexts formatClock(const LocalDateTime& t)
+{
+    ClockTexts texts;
+    texts.date = datePart(t) + " (" + std::string(weekdayCharacter(t.weekday)) + ")";
+    texts.hoursMinutes = twoDigits(t.hour) + ":" + twoDigits(t.minute);
+    texts.seconds = twoDigits(t.second);
+    return texts;
+}
+
+std::string formatStampTime(const LocalDateTime& t)
+{
+    return datePart(t) + " " + twoDigits(t.hour) + ":" + twoDigits(t.minute);
+}
+
+LocalDateTime localDateTime(std::time_t seconds)
+{
+    std::tm local{};
+    // localtime_r reads the time zone on first use; it cannot fail for a
+    // time the system clock gives.
+    localtime_r(&seconds, &local);
+    LocalDateTime t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    // A leap second (tm_sec 60) is shown as 59 rather than as an impossible text.
+    t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    t.weekday = local.tm_wday;
+    return t;
+}
+
+LocalDateTime Clock::now() const
+{
+    return localDateTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+}
+
+} // namespace stampora
