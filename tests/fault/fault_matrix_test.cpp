@@ -1,0 +1,315 @@
+// The journal against injected failures: each row runs the fault driver (the
+// real journal on real files) once, with one failure injected by strace into
+// one system call on one record file, or under a file-size limit, and then
+// checks what the driver reported and what each record file holds.
+//
+// strace's -P limits injection to the calls on that one path, and when=N
+// counts only those calls, so "the 1st write to stampora.bak" is exactly
+// that, whatever else the process does (the sanitizers make calls of their
+// own, and a created file adds an open, fsync and close of its folder).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const recordFiles[] = {"stampora.dat", "stampora.bak", "stampora.bak1"};
+
+// What the driver appends: "305", "2003/02/15 08:59", "出勤" in code page 932.
+const std::string newLine = "\"305\",\"2003/02/15 08:59\",\"\x8F\x6F\x8B\xCE\"\r\n";
+// A record from before, so that "exactly as before" means more than empty.
+const std::string earlierLine = "\"12\",\"2003/02/14 17:30\",\"\x91\xDE\x8B\xCE\"\r\n";
+
+enum class Fault {
+    Inject,     // strace injects `error` into the record file's `syscall`
+    FolderSync, // strace injects `error` into the folder's fsync after creating the file
+    SizeLimit,  // a file-size limit one byte short of the new line's end in the file
+};
+
+enum class Expect {
+    Success,   // all three files get the line
+    Unchanged, // the failing file is exactly as before
+    Whole,     // the failing file holds the whole line, and the failure is still reported
+};
+
+struct Case {
+    const char* name;
+    Fault fault;
+    const char* syscall; // for Inject
+    int error;           // injected; also the one to be reported, except for EINTR
+    int file;            // 0, 1, 2: the record file the fault hits
+    Expect expect;
+    bool fresh = false;  // an empty folder: every file is created by this append
+    const char* when = "1";
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+std::string readBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every byte belongs to a line that ends in CR LF, with no CR or LF inside.
+bool wholeLines(const std::string& bytes)
+{
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t cr = bytes.find_first_of("\r\n", start);
+        if (cr == std::string::npos || bytes[cr] != '\r' || cr + 1 >= bytes.size()
+            || bytes[cr + 1] != '\n')
+            return false;
+        start = cr + 2;
+    }
+    return true;
+}
+
+struct Outcome {
+    int spawnError = 0; // the command could not be started at all
+    int status = -1;    // as from waitpid
+    std::string out;
+    std::string err;
+};
+
+// Runs a command with its output and errors captured in files under `scratch`.
+Outcome run(const std::vector<std::string>& command, const fs::path& scratch)
+{
+    const fs::path outFile = scratch / "out";
+    const fs::path errFile = scratch / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    Outcome outcome;
+    pid_t pid = 0;
+    outcome.spawnError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (outcome.spawnError == 0)
+        while (waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR) {
+        }
+    outcome.out = readBytes(outFile);
+    outcome.err = readBytes(errFile);
+    return outcome;
+}
+
+// Whether strace can trace at all here, found once: where ptrace is refused
+// (a container without it, a seccomp filter) the strace rows are skipped,
+// saying why; a missing strace is a failure of the machine's setup instead.
+struct StraceProbe {
+    bool missing = false;
+    std::string refused; // strace's words, when tracing is not permitted
+    std::string broken;  // anything else that went wrong
+
+    StraceProbe()
+    {
+        const fs::path scratch = fs::temp_directory_path();
+        char pattern[] = "/stampora-strace-probe-XXXXXX";
+        std::string dir = (scratch.string() + pattern);
+        if (::mkdtemp(dir.data()) == nullptr) {
+            broken = "mkdtemp failed";
+            return;
+        }
+        const Outcome o = run({"strace", "-qq", "-o", "/dev/null", "-e", "trace=none", "true"}, dir);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+        if (o.spawnError == ENOENT)
+            missing = true;
+        else if (o.spawnError != 0)
+            broken = std::strerror(o.spawnError);
+        else if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) {
+            if (o.err.find("ptrace") != std::string::npos
+                || o.err.find("Operation not permitted") != std::string::npos)
+                refused = o.err;
+            else
+                broken = "strace failed: " + o.err;
+        }
+    }
+};
+
+const StraceProbe& straceProbe()
+{
+    static const StraceProbe probe;
+    return probe;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "stampora-fault-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        // -P compares with the path the kernel gives for the descriptor.
+        root_ = fs::canonical(pattern);
+        records_ = root_ / "records";
+        fs::create_directory(records_);
+
+        // LeakSanitizer refuses to run under ptrace and would fail the driver
+        // at its exit; the leak check of the journal is the core tests' job.
+        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path root_;
+    fs::path records_;
+};
+
+TEST_P(FaultMatrix, Append)
+{
+    const Case& c = GetParam();
+    const bool traced = c.fault != Fault::SizeLimit;
+    if (traced) {
+        const StraceProbe& probe = straceProbe();
+        ASSERT_FALSE(probe.missing) << "strace is not installed (scripts/packages.txt has it)";
+        ASSERT_EQ(probe.broken, "");
+        if (!probe.refused.empty())
+            GTEST_SKIP() << "strace may not trace processes here: " << probe.refused;
+    }
+
+    // File i holds i + 1 earlier lines, so each file is larger than the one
+    // before and a size limit can fall inside exactly the file it aims at.
+    std::string before[3];
+    if (!c.fresh)
+        for (int i = 0; i < 3; ++i) {
+            for (int n = 0; n <= i; ++n)
+                before[i] += earlierLine;
+            writeBytes(records_ / recordFiles[i], before[i]);
+        }
+
+    std::vector<std::string> command;
+    const fs::path target = records_ / recordFiles[c.file];
+    const std::string error = std::to_string(c.error);
+    switch (c.fault) {
+    case Fault::Inject:
+        command = {"strace", "-f", "-qq", "-o", (root_ / "trace").string(), "-P", target.string(),
+                   "-e", std::string("inject=") + c.syscall + ":error=" + error + ":when=" + c.when};
+        break;
+    case Fault::FolderSync:
+        command = {"strace", "-f", "-qq", "-o", (root_ / "trace").string(), "-P", records_.string(),
+                   "-e", "inject=fsync:error=" + error + ":when=" + std::to_string(c.file + 1)};
+        break;
+    case Fault::SizeLimit:
+        command = {"prlimit",
+                   "--fsize=" + std::to_string(before[c.file].size() + newLine.size() - 1), "--"};
+        break;
+    }
+    command.push_back(STAMPORA_FAULT_DRIVER);
+    command.push_back(records_.string());
+
+    const Outcome o = run(command, root_);
+    ASSERT_EQ(o.spawnError, 0) << command[0] << ": " << std::strerror(o.spawnError);
+    const std::string trace = readBytes(root_ / "trace");
+    SCOPED_TRACE("driver said: " + o.out + "errors: " + o.err + "trace of the target:\n" + trace);
+
+    if (c.expect == Expect::Success) {
+        EXPECT_EQ(o.out, "ok\n");
+        EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0);
+    } else {
+        ASSERT_NE(o.out, "ok\n") << "the injected failure was reported as success";
+        const char* state = c.expect == Expect::Whole ? "whole" : "unchanged";
+        EXPECT_EQ(o.out, "failed " + std::to_string(c.error) + " " + std::to_string(c.file) + " "
+                             + state + "\n")
+            << "expected errno " << c.error << " (" << strerrorname_np(c.error) << ") at "
+            << recordFiles[c.file];
+        EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 1);
+    }
+
+    const int failing = c.expect == Expect::Success ? 3 : c.file;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path file = records_ / recordFiles[i];
+        const std::string bytes = readBytes(file);
+        EXPECT_TRUE(wholeLines(bytes)) << recordFiles[i] << " holds a torn line";
+        if (i < failing || (i == failing && c.expect == Expect::Whole)) {
+            EXPECT_EQ(bytes, before[i] + newLine) << recordFiles[i] << " should have the line";
+        } else {
+            EXPECT_EQ(bytes, before[i]) << recordFiles[i] << " should be exactly as before";
+        }
+        if (c.fresh && i > failing) {
+            EXPECT_FALSE(fs::exists(file)) << recordFiles[i] << " was created after the failure";
+        }
+    }
+}
+
+constexpr Fault Inject = Fault::Inject;
+constexpr Expect Unchanged = Expect::Unchanged;
+constexpr Expect Whole = Expect::Whole;
+
+const Case cases[] = {
+    // name                      fault              syscall      error   file expect
+    {"write_ENOSPC_dat",          Inject,            "write",     ENOSPC, 0, Unchanged},
+    {"write_ENOSPC_bak",          Inject,            "write",     ENOSPC, 1, Unchanged},
+    {"write_ENOSPC_bak1",         Inject,            "write",     ENOSPC, 2, Unchanged},
+    {"write_EIO_dat",             Inject,            "write",     EIO,    0, Unchanged},
+    {"write_EIO_bak",             Inject,            "write",     EIO,    1, Unchanged},
+    {"write_EIO_bak1",            Inject,            "write",     EIO,    2, Unchanged},
+    {"fdatasync_ENOSPC_dat",      Inject,            "fdatasync", ENOSPC, 0, Unchanged},
+    {"fdatasync_ENOSPC_bak",      Inject,            "fdatasync", ENOSPC, 1, Unchanged},
+    {"fdatasync_ENOSPC_bak1",     Inject,            "fdatasync", ENOSPC, 2, Unchanged},
+    {"fdatasync_EIO_dat",         Inject,            "fdatasync", EIO,    0, Unchanged},
+    {"fdatasync_EIO_bak",         Inject,            "fdatasync", EIO,    1, Unchanged},
+    {"fdatasync_EIO_bak1",        Inject,            "fdatasync", EIO,    2, Unchanged},
+    // The line is on disk before close fails, but close failing is still a failure.
+    {"close_ENOSPC_dat",          Inject,            "close",     ENOSPC, 0, Whole},
+    {"close_ENOSPC_bak",          Inject,            "close",     ENOSPC, 1, Whole},
+    {"close_ENOSPC_bak1",         Inject,            "close",     ENOSPC, 2, Whole},
+    {"close_EIO_dat",             Inject,            "close",     EIO,    0, Whole},
+    {"close_EIO_bak",             Inject,            "close",     EIO,    1, Whole},
+    {"close_EIO_bak1",            Inject,            "close",     EIO,    2, Whole},
+    // Interrupted waits for the lock are waited again, three times in a row here.
+    {"lock_EINTR_dat",            Inject,            "fcntl",     EINTR,  0, Expect::Success, false, "1..3"},
+    {"lock_EINTR_bak",            Inject,            "fcntl",     EINTR,  1, Expect::Success, false, "1..3"},
+    {"lock_EINTR_bak1",           Inject,            "fcntl",     EINTR,  2, Expect::Success, false, "1..3"},
+    {"open_EACCES_bak",           Inject,            "openat",    EACCES, 1, Unchanged},
+    // The limit lets all but the line's last byte in: a short write, then EFBIG.
+    {"size_limit_dat",            Fault::SizeLimit,  nullptr,     EFBIG,  0, Unchanged},
+    {"size_limit_bak",            Fault::SizeLimit,  nullptr,     EFBIG,  1, Unchanged},
+    {"size_limit_bak1",           Fault::SizeLimit,  nullptr,     EFBIG,  2, Unchanged},
+    // In an empty folder each file is created, and its folder entry synced.
+    {"fresh_write_ENOSPC_dat",    Inject,            "write",     ENOSPC, 0, Unchanged, true},
+    {"fresh_fdatasync_EIO_bak",   Inject,            "fdatasync", EIO,    1, Unchanged, true},
+    {"fresh_close_EIO_bak1",      Inject,            "close",     EIO,    2, Whole,     true},
+    {"fresh_lock_EINTR_bak",      Inject,            "fcntl",     EINTR,  1, Expect::Success, true, "1..3"},
+    {"fresh_size_limit_dat",      Fault::SizeLimit,  nullptr,     EFBIG,  0, Unchanged, true},
+    {"fresh_folder_sync_EIO_dat", Fault::FolderSync, nullptr,     EIO,    0, Whole,     true},
+    {"fresh_folder_sync_EIO_bak", Fault::FolderSync, nullptr,     EIO,    1, Whole,     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Journal, FaultMatrix, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& row) {
+                             return std::string(row.param.name);
+                         });
+
+} // namespace
