@@ -131,9 +131,7 @@ struct StraceProbe {
 
     StraceProbe()
     {
-        const fs::path scratch = fs::temp_directory_path();
-        char pattern[] = "/stampora-strace-probe-XXXXXX";
-        std::string dir = (scratch.string() + pattern);
+        std::string dir = (fs::temp_directory_path() / "stampora-strace-probe-XXXXXX").string();
         if (::mkdtemp(dir.data()) == nullptr) {
             broken = "mkdtemp failed";
             return;
