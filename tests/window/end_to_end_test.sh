@@ -1,0 +1,129 @@
+#!/bin/sh
+# The built program in its own X server, used as a person uses it: type 305,
+# click 出勤, click 記録. Then the three record files must hold the one line in
+# code page 932 and the window must show the echo line; the window's texts are
+# read through the accessibility bus, as a screen reader reads them.
+#
+#   end_to_end_test.sh PATH-TO-stampora PATH-TO-atspi_texts
+#
+# Exits 77 (skipped) only when there is no Xvfb to run it in.
+set -u
+program=$1
+reader=$2
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "SKIP: Xvfb is not installed (scripts/setup installs it)"
+    exit 77
+fi
+for tool in xdotool dbus-daemon dbus-send; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "FAIL: $tool is missing (scripts/setup installs it)"
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+bus_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    if [ -s "$work/texts" ]; then
+        echo "--- what the accessibility bus shows:"
+        cat "$work/texts"
+    fi
+    if [ -s "$work/stderr" ]; then
+        echo "--- the program's stderr:"
+        cat "$work/stderr"
+    fi
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+within() {
+    tenths=$1
+    shift
+    while ! "$@"; do
+        tenths=$((tenths - 1))
+        [ "$tenths" -le 0 ] && return 1
+        sleep 0.1
+    done
+}
+
+# Xvfb picks a free display itself and writes its number once it listens.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+within 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# A session bus of our own; turning accessibility on there is what a screen
+# reader does, and the program's toolkit then offers its controls on it.
+dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+    3>"$work/bus" 4>"$work/bus.pid" || fail "no session bus"
+bus_pid=$(cat "$work/bus.pid")
+DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+    variant:boolean:true >/dev/null || fail "cannot turn accessibility on"
+
+mkdir "$work/records"
+(cd "$work/records" && exec "$program") >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^stampora10$' | head -n 1)
+[ -n "$window" ] || fail "the window did not appear"
+
+texts() { "$reader" stampora >"$work/texts" 2>/dev/null; }
+# One control, found by its place in the window: "role|x,y,w,h|text".
+shows() { texts && grep -Fxq "$1" "$work/texts"; }
+
+click() { xdotool mousemove --sync --window "$window" "$1" "$2" click 1; }
+# Centres of the controls: Text1, Command3 (出勤), Command5 (記録).
+entry_x=348 entry_y=205
+clock_in_x=56 clock_in_y=192
+record_x=136 record_y=332
+
+within 100 shows "text|280,184,137,42|" || fail "the empty entry box is not on the accessibility bus"
+
+click $entry_x $entry_y
+xdotool type --delay 60 305
+within 50 shows "text|280,184,137,42|305" || fail "typing did not reach the entry box"
+
+before=$(date '+%Y/%m/%d %H:%M')
+click $clock_in_x $clock_in_y
+within 50 shows "label|16,248,137,41|305" || fail "出勤 did not stamp 305"
+after=$(date '+%Y/%m/%d %H:%M')
+stamp=$(grep '^label|184,248,305,41|' "$work/texts" | cut -d'|' -f3)
+[ "$stamp" = "$before" ] || [ "$stamp" = "$after" ] \
+    || fail "stamp time '$stamp' is not the time of the click ($before)"
+shows "label|512,248,129,41|出勤" || fail "the status word 出勤 is not shown"
+
+click $record_x $record_y
+echo_line="305     $stamp            出勤"
+within 50 shows "label|16,376,409,25|$echo_line" || fail "the echo line is not '$echo_line'"
+shows "text|280,184,137,42|" || fail "the entry box was not emptied"
+shows "label|16,248,137,41|" || fail "the pending number was not cleared"
+
+# "305","YYYY/MM/DD HH:MM","出勤" CR LF, 出勤 in code page 932: 8F 6F 8B CE.
+printf '"305","%s","\217\157\213\316"\r\n' "$stamp" >"$work/expected"
+for file in stampora.dat stampora.bak stampora.bak1; do
+    cmp "$work/expected" "$work/records/$file" \
+        || fail "$file differs: $(od -An -tx1 "$work/records/$file" 2>&1)"
+done
+[ "$(ls "$work/records" | wc -l)" -eq 3 ] || fail "unexpected files: $(ls "$work/records")"
+
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
+echo "ok: typed 305, clicked 出勤 and 記録; three files hold the line; echo '$echo_line'"
