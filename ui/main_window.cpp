@@ -179,7 +179,7 @@ std::chrono::milliseconds MainWindow::untilNextSecond(std::chrono::system_clock:
     using namespace std::chrono;
     // Late enough that the clock already reads the new second, early enough
     // that nobody sees the old one linger.
-    constexpr milliseconds margin{2};
+    constexpr milliseconds margin{1};
     const auto intoSecond = now - floor<seconds>(now);
     return ceil<milliseconds>(seconds{1} - intoSecond) + margin;
 }
