@@ -27,26 +27,28 @@ QRect twips(int left, int top, int width, int height)
 // Linux desktops do not have the two Windows faces the window was drawn with.
 // IPAGothic has the same character widths as the fixed-pitch one, so the echo
 // line keeps its columns; IPAPGothic stands in for the proportional one.
-QFont gothic(qreal points, bool bold)
+QFont faceWithFallbacks(QStringList families, QFont::StyleHint hint, qreal points, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
+    font.setFamilies(families);
+    font.setStyleHint(hint);
     font.setPointSizeF(points);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     return font;
 }
 
+QFont gothic(qreal points, bool bold)
+{
+    return faceWithFallbacks({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
+                              QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("monospace")},
+                             QFont::Monospace, points, bold);
+}
+
 QFont proportionalGothic(qreal points, bool bold)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("sans-serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    return font;
+    return faceWithFallbacks({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                              QStringLiteral("Noto Sans CJK JP"), QStringLiteral("sans-serif")},
+                             QFont::SansSerif, points, bold);
 }
 
 QString text(std::string_view utf8)

@@ -19,6 +19,15 @@ protected:
     StampBoard board;
 
     std::string file(std::string_view name) const { return readBytes(dir.path() / name); }
+    // One recorded stamp, then another pending: the echo and a stamp both shown.
+    void recordThenStamp(const std::string& next, StampKind kind)
+    {
+        board.setEntry("305");
+        board.stamp(StampKind::ClockIn, workedExample);
+        board.record(journal);
+        board.setEntry(next);
+        board.stamp(kind, workedExample);
+    }
     void expectPending(const std::string& number, const std::string& at, const std::string& word)
     {
         EXPECT_EQ(board.number(), number);
@@ -69,11 +78,7 @@ TEST_F(Board, WorkedExampleRecordsAndEchoes)
 
 TEST_F(Board, StampWithEmptyEntryClearsPendingAndEcho)
 {
-    board.setEntry("305");
-    board.stamp(StampKind::ClockIn, workedExample);
-    board.record(journal);
-    board.setEntry("42");
-    board.stamp(StampKind::GoOut, workedExample);
+    recordThenStamp("42", StampKind::GoOut);
     board.setEntry("");
 
     board.stamp(StampKind::ComeBack, workedExample);
@@ -125,11 +130,7 @@ TEST_F(Board, EntryOfSpacesIsStampedAsTyped)
 
 TEST_F(Board, CancelClearsEverythingIncludingTheEcho)
 {
-    board.setEntry("305");
-    board.stamp(StampKind::ClockIn, workedExample);
-    board.record(journal);
-    board.setEntry("12");
-    board.stamp(StampKind::ClockOut, workedExample);
+    recordThenStamp("12", StampKind::ClockOut);
 
     board.cancel();
 
@@ -141,11 +142,7 @@ TEST_F(Board, CancelClearsEverythingIncludingTheEcho)
 
 TEST_F(Board, FailedRecordChangesNoText)
 {
-    board.setEntry("305");
-    board.stamp(StampKind::ClockIn, workedExample);
-    board.record(journal);
-    board.setEntry("306");
-    board.stamp(StampKind::ClockOut, workedExample);
+    recordThenStamp("306", StampKind::ClockOut);
     std::filesystem::remove(dir / "stampora.bak");
     std::filesystem::create_directory(dir / "stampora.bak");
 
