@@ -7,6 +7,8 @@
 // counts only those calls, so "the 1st write to stampora.bak" is exactly
 // that, whatever else the process does (the sanitizers make calls of their
 // own, and a created file adds an open, fsync and close of its folder).
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -61,16 +63,8 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using stampora::testing::readBytes;
+using stampora::testing::writeBytes;
 
 // Every byte belongs to a line that ends in CR LF, with no CR or LF inside.
 bool wholeLines(const std::string& bytes)
@@ -131,14 +125,9 @@ struct StraceProbe {
 
     StraceProbe()
     {
-        std::string dir = (fs::temp_directory_path() / "stampora-strace-probe-XXXXXX").string();
-        if (::mkdtemp(dir.data()) == nullptr) {
-            broken = "mkdtemp failed";
-            return;
-        }
-        const Outcome o = run({"strace", "-qq", "-o", "/dev/null", "-e", "trace=none", "true"}, dir);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        const stampora::testing::TempDir dir;
+        const Outcome o =
+            run({"strace", "-qq", "-o", "/dev/null", "-e", "trace=none", "true"}, dir.path());
         if (o.spawnError == ENOENT)
             missing = true;
         else if (o.spawnError != 0)
@@ -163,10 +152,8 @@ class FaultMatrix : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "stampora-fault-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        // -P compares with the path the kernel gives for the descriptor.
-        root_ = fs::canonical(pattern);
+        // -P compares with the path the kernel gives for the descriptor:
+        // the folder's path is canonical.
         records_ = root_ / "records";
         fs::create_directory(records_);
 
@@ -175,13 +162,9 @@ protected:
         std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
         setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
 
-    fs::path root_;
+    const stampora::testing::TempDir scratch_;
+    const fs::path& root_ = scratch_.path();
     fs::path records_;
 };
 

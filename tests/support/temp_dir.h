@@ -1,5 +1,6 @@
 #pragma once
 
+// Real files in a fresh folder per test, and their bytes.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,7 +20,8 @@ public:
             (std::filesystem::temp_directory_path() / "stampora-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        // Canonical, so that it compares equal to the paths the kernel reports.
+        path_ = std::filesystem::canonical(pattern);
     }
     ~TempDir()
     {
