@@ -316,20 +316,25 @@ JournalError::JournalError(int error, std::size_t fileIndex, std::filesystem::pa
 {
 }
 
-std::string failureReport(const JournalError& error)
+std::string failureReport(const std::system_error& error)
 {
     std::string report = "記録を書き込めませんでした。\n";
     report += "エラー " + std::to_string(error.code().value()) + ": "
         + describeError(error.code().value()) + "\n";
-    report += "ファイル: " + error.file().string() + "\n\n";
+    const auto* journal = dynamic_cast<const JournalError*>(&error);
+    if (journal == nullptr) {
+        report += std::string(error.what()) + "\n\nどの記録ファイルにも書き込まれていません。\n";
+        return report;
+    }
+    report += "ファイル: " + journal->file().string() + "\n\n";
     for (std::size_t i = 0; i < recordFileNames.size(); ++i) {
         report += std::string(recordFileNames[i]) + ": ";
-        if (i < error.fileIndex()) {
+        if (i < journal->fileIndex()) {
             report += "この記録は書き込まれています";
-        } else if (i > error.fileIndex()) {
+        } else if (i > journal->fileIndex()) {
             report += "この記録は書き込まれていません";
         } else {
-            switch (error.failedFile()) {
+            switch (journal->failedFile()) {
             case JournalError::FailedFile::Unchanged:
                 report += "失敗（この記録は書き込まれていません）";
                 break;

@@ -51,10 +51,11 @@ private:
     FailedFile state_ = FailedFile::Unchanged;
 };
 
-// A report of the failure for whoever looks after the record files, in
+// A report of a failed record for whoever looks after the record files, in
 // Japanese: the error's number and description, the failing file, and which
-// record files did and did not receive the line.
-std::string failureReport(const JournalError& error);
+// record files did and did not receive the line. Any other system_error
+// (the converter missing) struck before a file was touched.
+std::string failureReport(const std::system_error& error);
 
 // Appends each record as one line to the three record files in `directory`,
 // one file after another, each opened, written, synced and closed before the

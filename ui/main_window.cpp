@@ -209,16 +209,8 @@ void MainWindow::Command5_Click()
 {
     try {
         board_.record(journal_);
-    } catch (const stampora::JournalError& e) {
-        endAfterFailure(QString::fromStdString(stampora::failureReport(e)));
-        return;
     } catch (const std::system_error& e) {
-        // Only the line's encoding can fail this way, before any file is touched.
-        endAfterFailure(QStringLiteral("記録を書き込めませんでした。\nエラー %1: %2\n%3\n\n"
-                                       "どの記録ファイルにも書き込まれていません。")
-                            .arg(e.code().value())
-                            .arg(QString::fromStdString(e.code().message()),
-                                 QString::fromLocal8Bit(e.what())));
+        endAfterFailure(QString::fromStdString(stampora::failureReport(e)));
         return;
     }
     refresh();

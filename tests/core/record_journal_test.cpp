@@ -173,6 +173,18 @@ TEST_F(Journal, FullDeviceIsAFailureNamingItsFile)
     EXPECT_EQ(file("stampora.bak"), exampleLine);
 }
 
+TEST(FailureReport, FailureBeforeAnyFileSaysNoFileHasTheLine)
+{
+    const std::system_error converterMissing(EINVAL, std::generic_category(),
+                                             "no CP932 converter in the system's iconv");
+    const std::string report = failureReport(converterMissing);
+    EXPECT_NE(report.find("エラー " + std::to_string(EINVAL) + ": "
+                          + std::generic_category().message(EINVAL)),
+              std::string::npos) << report;
+    EXPECT_NE(report.find("no CP932 converter"), std::string::npos) << report;
+    EXPECT_NE(report.find("どの記録ファイルにも書き込まれていません"), std::string::npos) << report;
+}
+
 TEST_F(Journal, UnwritableFolderFailsOnTheFirstFile)
 {
     if (::geteuid() == 0)
