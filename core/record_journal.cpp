@@ -15,119 +15,11 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace stampora {
 namespace {
-
-struct Utf8Char {
-    char32_t codePoint = 0;
-    std::size_t length = 1;
-    bool valid = false;
-};
-
-// Decodes one character at `i`. An ill-formed sequence is reported as one
-// invalid character covering its maximal subpart, as Unicode recommends, so
-// that one broken character gives one '?'.
-Utf8Char decodeUtf8(std::string_view s, std::size_t i)
-{
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = at(i);
-    if (lead < 0x80)
-        return {lead, 1, true};
-
-    std::size_t continuation = 0;
-    char32_t codePoint = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        continuation = 1;
-        codePoint = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        continuation = 2;
-        codePoint = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;  // overlong
-        if (lead == 0xED) high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        continuation = 3;
-        codePoint = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;  // overlong
-        if (lead == 0xF4) high = 0x8F; // beyond U+10FFFF
-    } else {
-        return {0, 1, false};
-    }
-
-    std::size_t length = 1;
-    for (std::size_t k = 0; k < continuation; ++k) {
-        if (i + length >= s.size())
-            return {0, length, false};
-        const unsigned char byte = at(i + length);
-        if (byte < low || byte > high)
-            return {0, length, false};
-        low = 0x80;
-        high = 0xBF;
-        codePoint = (codePoint << 6) | (byte & 0x3Fu);
-        ++length;
-    }
-    return {codePoint, length, true};
-}
-
-// glibc's CP932 table, not its SHIFT_JIS one: only CP932 has the NEC and IBM
-// extensions (circled digits, roman numerals) and the full-width tilde.
-class Cp932Encoder {
-public:
-    Cp932Encoder()
-        : cd_(iconv_open("CP932", "UTF-8"))
-    {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::system_error(errno, std::generic_category(),
-                                    "no CP932 converter in the system's iconv");
-    }
-    ~Cp932Encoder() { iconv_close(cd_); }
-    Cp932Encoder(const Cp932Encoder&) = delete;
-    Cp932Encoder& operator=(const Cp932Encoder&) = delete;
-
-    // Appends the encoding of one well-formed UTF-8 character; false when
-    // code page 932 has no such character.
-    bool encode(std::string_view character, std::string& out)
-    {
-        char input[4];
-        std::memcpy(input, character.data(), character.size());
-        char output[8];
-        char* in = input;
-        std::size_t inLeft = character.size();
-        char* outPtr = output;
-        std::size_t outLeft = sizeof output;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)
-            || inLeft != 0)
-            return false;
-        out.append(output, static_cast<std::size_t>(outPtr - output));
-        return true;
-    }
-
-private:
-    iconv_t cd_;
-};
-
-void appendEncoded(std::string_view text, std::string& out)
-{
-    thread_local Cp932Encoder encoder;
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = decodeUtf8(text, i);
-        // Control characters are replaced too: a pasted line break must never
-        // split one record into two lines.
-        if (!c.valid || c.codePoint < 0x20 || c.codePoint == 0x7F)
-            out += '?';
-        else if (c.codePoint < 0x80)
-            out += static_cast<char>(c.codePoint);
-        else if (!encoder.encode(text.substr(i, c.length), out))
-            out += '?';
-        i += c.length;
-    }
-}
 
 void ignoreFileSizeSignal()
 {
@@ -288,24 +180,6 @@ std::string describeError(int error)
 }
 
 } // namespace
-
-std::string recordLine(const StampRecord& record)
-{
-    std::string line;
-    line.reserve(record.number.size() + record.stampedAt.size() + record.status.size() + 10);
-    const auto field = [&line](std::string_view text) {
-        line += '"';
-        appendEncoded(text, line);
-        line += '"';
-    };
-    field(record.number);
-    line += ',';
-    field(record.stampedAt);
-    line += ',';
-    field(record.status);
-    line += "\r\n";
-    return line;
-}
 
 JournalError::JournalError(int error, std::size_t fileIndex, std::filesystem::path file,
                            FailedFile state)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record_line.h"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -9,21 +11,9 @@
 
 namespace stampora {
 
-struct StampRecord {
-    std::string number;
-    std::string stampedAt;
-    std::string status;
-};
-
 // The record files, in the order every record is appended to them.
 inline constexpr std::array<std::string_view, 3> recordFileNames{
     "stampora.dat", "stampora.bak", "stampora.bak1"};
-
-// The code page 932 bytes of the record's line, CR LF included. A character
-// that code page 932 cannot represent, a control character or an invalid
-// UTF-8 sequence becomes one '?'. Throws std::system_error only if the
-// system's CP932 converter is missing.
-std::string recordLine(const StampRecord& record);
 
 // A failed append. code() is the platform's errno (generic category) and
 // what() names the file; the rest tells which record files hold the line.

@@ -1,4 +1,4 @@
-#include "record_journal.h"
+#include "record_line.h"
 
 #include <gtest/gtest.h>
 
