@@ -1,8 +1,10 @@
 // Record latency: RecordJournal::append against the least any durable append
 // to the three files must cost, i.e. each file opened for appending, written,
-// fdatasync'ed and closed, with no lock, no length check and no encoding.
-// Both run on the same disk, in sibling folders, alternating within each run
-// so that the disk's own drift falls on both alike.
+// fdatasync'ed and closed and its folder fsync'ed, with no lock, no length
+// check, no look at the last byte and no encoding. A second baseline leaves
+// out the folder's sync, to show what that sync costs. All run on the same
+// disk, in sibling folders, taking turns within each run so that the disk's
+// own drift falls on all alike.
 //
 //   stampora_bench_record [--runs R] [--appends N] [--dir FOLDER]
 //
@@ -40,7 +42,14 @@ const stampora::StampRecord sample{"305", "2003/02/15 08:59", "出勤"};
     std::exit(1);
 }
 
-void baselineAppend(const fs::path& folder, std::string_view line)
+void syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0 || ::close(fd) != 0)
+        die("baseline folder sync failed", folder.string() + ": " + std::strerror(errno));
+}
+
+void baselineAppend(const fs::path& folder, std::string_view line, bool withFolderSync)
 {
     for (const std::string_view name : stampora::recordFileNames) {
         const fs::path path = folder / name;
@@ -48,6 +57,8 @@ void baselineAppend(const fs::path& folder, std::string_view line)
         if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())
             || ::fdatasync(fd) != 0 || ::close(fd) != 0)
             die("baseline append failed", path.string() + ": " + std::strerror(errno));
+        if (withFolderSync)
+            syncFolder(folder);
     }
 }
 
@@ -115,8 +126,10 @@ int main(int argc, char** argv)
     const fs::path scratch = fs::canonical(pattern);
     const fs::path journalFolder = scratch / "journal";
     const fs::path baselineFolder = scratch / "baseline";
+    const fs::path dataOnlyFolder = scratch / "data-only";
     fs::create_directory(journalFolder);
     fs::create_directory(baselineFolder);
+    fs::create_directory(dataOnlyFolder);
 
     bool inMemory = false;
     const char* fileSystem = fileSystemName(scratch, inMemory);
@@ -129,32 +142,48 @@ int main(int argc, char** argv)
     const stampora::RecordJournal journal(journalFolder);
     const std::string line = stampora::recordLine(sample);
     const auto journalAppend = [&] { journal.append(sample); };
-    const auto baselineOnce = [&] { baselineAppend(baselineFolder, line); };
-    // Warm-up: both create their files here, outside the timing.
+    const auto baselineOnce = [&] { baselineAppend(baselineFolder, line, true); };
+    const auto dataOnlyOnce = [&] { baselineAppend(dataOnlyFolder, line, false); };
+    // Warm-up: each creates its files here, outside the timing.
     journalAppend();
     baselineOnce();
+    dataOnlyOnce();
 
     std::vector<double> journalTimes;
     std::vector<double> baselineTimes;
+    std::vector<double> dataOnlyTimes;
     std::vector<double> ratios;
     try {
         for (int run = 0; run < runs; ++run) {
             double j = 0.0;
             double b = 0.0;
-            // Alternating which goes first keeps a trend of the disk from
-            // favouring either.
-            if (run % 2 == 0) {
+            double d = 0.0;
+            // Rotating which goes first keeps a trend of the disk from
+            // favouring any of them.
+            switch (run % 3) {
+            case 0:
                 j = timeAppends(appends, journalAppend);
                 b = timeAppends(appends, baselineOnce);
-            } else {
+                d = timeAppends(appends, dataOnlyOnce);
+                break;
+            case 1:
                 b = timeAppends(appends, baselineOnce);
+                d = timeAppends(appends, dataOnlyOnce);
                 j = timeAppends(appends, journalAppend);
+                break;
+            default:
+                d = timeAppends(appends, dataOnlyOnce);
+                j = timeAppends(appends, journalAppend);
+                b = timeAppends(appends, baselineOnce);
+                break;
             }
             journalTimes.push_back(j);
             baselineTimes.push_back(b);
+            dataOnlyTimes.push_back(d);
             ratios.push_back(j / b);
-            std::printf("  run %d: append %8.1f us   baseline %8.1f us   ratio %.3fx\n", run + 1,
-                        j, b, j / b);
+            std::printf("  run %d: append %8.1f us   baseline %8.1f us   ratio %.3fx   "
+                        "(no folder sync %8.1f us)\n",
+                        run + 1, j, b, j / b, d);
         }
     } catch (const std::system_error& e) {
         die("the journal failed", e.what());
@@ -163,6 +192,10 @@ int main(int argc, char** argv)
     std::printf("median of %d runs, per record (3 files):\n", runs);
     stampora::bench::printFigure("RecordJournal::append", "us", journalTimes, baselineTimes, 1.2);
     std::printf("median of the runs' own ratios: %.3fx\n", stampora::bench::median(ratios));
+    std::printf("the same baseline without the folder syncs: %.1f us; the folder syncs add "
+                "%.1f us to every record\n",
+                stampora::bench::median(dataOnlyTimes),
+                stampora::bench::median(baselineTimes) - stampora::bench::median(dataOnlyTimes));
 
     std::error_code ignored;
     fs::remove_all(scratch, ignored);

@@ -1,10 +1,11 @@
 // Each record is appended to the three record files strictly one after
 // another. For one file: open for appending, take the file's write lock, note
-// its length, write the whole line, fdatasync, close. A write or sync that
-// fails cuts the file back to the noted length, so no file ever keeps a torn
-// line and the next record starts on a line of its own. The lock keeps clocks
-// that share one folder from interleaving their lines or cutting back each
-// other's.
+// its length and look at its last byte, write the whole line, fdatasync,
+// close, and sync the folder. A write or sync that fails cuts the file back to
+// the noted length, so no file ever keeps a torn line of ours. A torn line
+// left by something else (a power cut, a crashed writer) is never touched:
+// the new line goes after it on a line of its own. The lock keeps clocks that
+// share one folder from interleaving their lines or cutting back each other's.
 #include "record_journal.h"
 
 #include <cerrno>
@@ -39,22 +40,32 @@ struct Failure {
     JournalError::FailedFile state = JournalError::FailedFile::Unchanged;
 };
 
-// Opens for appending and tells whether this call created the file, whose
-// folder entry then needs a sync of its own.
-int openForAppend(const std::filesystem::path& path, bool& created)
+// Read as well as write: the file's last byte tells whether it ends a line.
+int openForAppend(const std::filesystem::path& path)
 {
+    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+
+// Whether the next line needs CR LF first: the file ends in a piece of a line
+// (a torn write, a run of NUL bytes, a CR without its LF). False with errno
+// set when the byte cannot be read.
+bool endsInTornLine(int fd, off_t length, bool& torn)
+{
+    torn = false;
+    if (length == 0)
+        return true;
+    char last = 0;
     for (;;) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT) {
-            created = false;
-            return fd;
+        const ssize_t n = ::pread(fd, &last, 1, length - 1);
+        if (n == 1) {
+            torn = last != '\n';
+            return true;
         }
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) {
-            created = fd >= 0;
-            return fd;
-        }
-        // Another clock created it in between: open theirs.
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EIO;
+        return false;
     }
 }
 
@@ -130,7 +141,7 @@ bool syncDirectory(const std::filesystem::path& directory)
 
 std::optional<Failure> appendToFile(const std::filesystem::path& path,
                                     const std::filesystem::path& directory,
-                                    std::string_view line)
+                                    const std::string& line)
 {
     using State = JournalError::FailedFile;
     // Closing on a failure path: the first error is the one reported.
@@ -140,8 +151,7 @@ std::optional<Failure> appendToFile(const std::filesystem::path& path,
         return Failure{error, state};
     };
 
-    bool created = false;
-    const int fd = openForAppend(path, created);
+    const int fd = openForAppend(path);
     if (fd < 0)
         return Failure{errno, State::Unchanged};
 
@@ -153,8 +163,16 @@ std::optional<Failure> appendToFile(const std::filesystem::path& path,
     if (::fstat(fd, &before) != 0)
         return failAndClose(fd, State::Unchanged);
 
+    // Only a regular file has a last byte to look at; a device has no end.
+    bool torn = false;
+    if (S_ISREG(before.st_mode) && !endsInTornLine(fd, before.st_size, torn))
+        return failAndClose(fd, State::Unchanged);
+    // One write, so that the line and the CR LF that separates it from a torn
+    // piece are cut back together.
+    const std::string bytes = torn ? "\r\n" + line : line;
+
     std::size_t written = 0;
-    if (!writeAll(fd, line, written)) {
+    if (!writeAll(fd, bytes, written)) {
         const int error = errno;
         const bool clean = written == 0 || cutBack(fd, before.st_size, written);
         errno = error;
@@ -169,7 +187,10 @@ std::optional<Failure> appendToFile(const std::filesystem::path& path,
     // Closing releases the lock; the line is on disk by now.
     if (::close(fd) != 0)
         return Failure{errno, State::MayHoldWhole};
-    if (created && !syncDirectory(directory))
+    // The line is not safe until the folder entry naming the file is on disk
+    // too, whoever created the file: another clock in this folder may have
+    // created it a moment ago and not yet synced the folder.
+    if (!syncDirectory(directory))
         return Failure{errno, State::MayHoldWhole};
     return std::nullopt;
 }

@@ -48,14 +48,17 @@ private:
 std::string failureReport(const std::system_error& error);
 
 // Appends each record as one line to the three record files in `directory`,
-// one file after another, each opened, written, synced and closed before the
-// next is opened. Holds nothing between records.
+// one file after another, each opened, written, synced and closed, and its
+// folder synced, before the next is opened. A file that ends in a torn piece
+// of a line gets CR LF before the new line, so every record starts a line of
+// its own. Holds nothing between records.
 class RecordJournal {
 public:
     explicit RecordJournal(std::filesystem::path directory = ".");
 
-    // Returns once the line is on disk in all three files. Stops at the first
-    // failure and throws JournalError; nothing is retried.
+    // Returns once the line, and the folder entry of each file, is on disk in
+    // all three files. Stops at the first failure and throws JournalError;
+    // nothing is retried.
     void append(const StampRecord& record) const;
 
     const std::filesystem::path& directory() const noexcept { return directory_; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,64 @@ TEST_F(Journal, AppendsAfterExistingContentAndRecreatesADeletedFile)
     EXPECT_EQ(file("stampora.bak"), secondLine);
     EXPECT_EQ(file("stampora.bak1"), exampleLine + secondLine);
 }
+
+// A record file that ends in a piece of a line, as a power cut, a crashed
+// writer or an older program leaves it: the next record goes on a line of its
+// own after the piece, which stays exactly as it was for whoever checks the
+// files. Clean files get nothing but the line.
+struct TornCase {
+    std::string name;
+    std::array<std::string, 3> before;
+    std::array<std::string, 3> after;
+};
+
+class TornTail : public Journal, public ::testing::WithParamInterface<TornCase> {};
+
+TEST_P(TornTail, NextRecordStartsOnALineOfItsOwn)
+{
+    for (std::size_t i = 0; i < recordFileNames.size(); ++i)
+        if (!GetParam().before[i].empty())
+            writeBytes(path(recordFileNames[i]), GetParam().before[i]);
+
+    journal.append(example);
+
+    for (std::size_t i = 0; i < recordFileNames.size(); ++i)
+        EXPECT_EQ(file(recordFileNames[i]), GetParam().after[i]) << recordFileNames[i];
+}
+
+const std::string piece = "\"306\",\"2003/02/15 09:0";
+const std::string nulRun(512, '\0');
+const std::string crOnly = exampleLine.substr(0, exampleLine.size() - 1);
+const std::string lfOnly = crOnly.substr(0, crOnly.size() - 1) + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, TornTail,
+    ::testing::Values(
+        TornCase{"partial_text",
+                 {exampleLine + piece, exampleLine + piece, exampleLine + piece},
+                 {exampleLine + piece + "\r\n" + exampleLine,
+                  exampleLine + piece + "\r\n" + exampleLine,
+                  exampleLine + piece + "\r\n" + exampleLine}},
+        TornCase{"nul_run",
+                 {exampleLine + nulRun, exampleLine + nulRun, nulRun},
+                 {exampleLine + nulRun + "\r\n" + exampleLine,
+                  exampleLine + nulRun + "\r\n" + exampleLine, nulRun + "\r\n" + exampleLine}},
+        TornCase{"cr_without_lf",
+                 {crOnly, crOnly, crOnly},
+                 {crOnly + "\r\n" + exampleLine, crOnly + "\r\n" + exampleLine,
+                  crOnly + "\r\n" + exampleLine}},
+        TornCase{"only_bak_torn",
+                 {exampleLine, exampleLine + "\"306\",", exampleLine},
+                 {exampleLine + exampleLine, exampleLine + "\"306\",\r\n" + exampleLine,
+                  exampleLine + exampleLine}},
+        TornCase{"clean_files_get_only_the_line",
+                 {exampleLine, exampleLine + exampleLine, ""},
+                 {exampleLine + exampleLine, exampleLine + exampleLine + exampleLine, exampleLine}},
+        // A line that ends in LF alone is a whole line, if not one of ours.
+        TornCase{"lf_without_cr",
+                 {lfOnly, lfOnly, lfOnly},
+                 {lfOnly + exampleLine, lfOnly + exampleLine, lfOnly + exampleLine}}),
+    [](const ::testing::TestParamInfo<TornCase>& row) { return row.param.name; });
 
 struct BlockedCase {
     std::string name;
@@ -229,6 +288,32 @@ TEST_F(Journal, ShortWriteUnderFileSizeLimitLeavesTheFileAsItWas)
 
     journal.append(example);
     EXPECT_EQ(file("stampora.dat"), before + exampleLine);
+}
+
+// The same short write on a file with a torn tail: the CR LF written before
+// the line goes with it, and the torn piece is left exactly as it was.
+TEST_F(Journal, ShortWriteAfterATornTailCutsBackItsLineBreakToo)
+{
+    const std::string before = exampleLine + piece;
+    writeBytes(path("stampora.dat"), before);
+
+    const int status = inChild([&] {
+        const rlim_t limit = static_cast<rlim_t>(before.size() + 10);
+        const rlimit fsize{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &fsize);
+        try {
+            RecordJournal(dir.path()).append(example);
+        } catch (const JournalError& e) {
+            return e.code().value() == EFBIG
+                        && e.failedFile() == JournalError::FailedFile::Unchanged
+                ? 0
+                : 1;
+        }
+        return 2;
+    });
+
+    EXPECT_EQ(status, 0) << "1: wrong error, 2: reported as success, above 128: killed";
+    EXPECT_EQ(file("stampora.dat"), before);
 }
 
 // A real full file system: the line fits only partly into the last block.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,8 @@ const char* const recordFiles[] = {"stampora.dat", "stampora.bak", "stampora.bak
 const std::string newLine = "\"305\",\"2003/02/15 08:59\",\"\x8F\x6F\x8B\xCE\"\r\n";
 // A record from before, so that "exactly as before" means more than empty.
 const std::string earlierLine = "\"12\",\"2003/02/14 17:30\",\"\x91\xDE\x8B\xCE\"\r\n";
+// What a power cut in the middle of an earlier append can leave at the end.
+const std::string tornPiece = "\"306\",\"2003/02/15 09:0";
 
 enum class Fault {
     Inject,     // strace injects `error` into the record file's `syscall`
@@ -59,6 +62,7 @@ struct Case {
     Expect expect;
     bool fresh = false;  // an empty folder: every file is created by this append
     const char* when = "1";
+    bool torn = false;   // every file ends in a torn piece of a line
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -187,6 +191,8 @@ TEST_P(FaultMatrix, Append)
         for (int i = 0; i < 3; ++i) {
             for (int n = 0; n <= i; ++n)
                 before[i] += earlierLine;
+            if (c.torn)
+                before[i] += tornPiece;
             writeBytes(records_ / recordFiles[i], before[i]);
         }
 
@@ -204,7 +210,9 @@ TEST_P(FaultMatrix, Append)
         break;
     case Fault::SizeLimit:
         command = {"prlimit",
-                   "--fsize=" + std::to_string(before[c.file].size() + newLine.size() - 1), "--"};
+                   "--fsize=" + std::to_string(before[c.file].size() + newLine.size()
+                                               + (c.torn ? 2 : 0) - 1),
+                   "--"};
         break;
     }
     command.push_back(STAMPORA_FAULT_DRIVER);
@@ -229,12 +237,15 @@ TEST_P(FaultMatrix, Append)
     }
 
     const int failing = c.expect == Expect::Success ? 3 : c.file;
+    // After a torn piece the line comes on a line of its own.
+    const std::string added = c.torn ? "\r\n" + newLine : newLine;
     for (int i = 0; i < 3; ++i) {
         const fs::path file = records_ / recordFiles[i];
         const std::string bytes = readBytes(file);
-        EXPECT_TRUE(wholeLines(bytes)) << recordFiles[i] << " holds a torn line";
+        const std::size_t ours = c.torn ? std::min(bytes.size(), before[i].size()) : 0;
+        EXPECT_TRUE(wholeLines(bytes.substr(ours))) << recordFiles[i] << " holds a torn line";
         if (i < failing || (i == failing && c.expect == Expect::Whole)) {
-            EXPECT_EQ(bytes, before[i] + newLine) << recordFiles[i] << " should have the line";
+            EXPECT_EQ(bytes, before[i] + added) << recordFiles[i] << " should have the line";
         } else {
             EXPECT_EQ(bytes, before[i]) << recordFiles[i] << " should be exactly as before";
         }
@@ -286,6 +297,17 @@ const Case cases[] = {
     {"fresh_size_limit_dat",      Fault::SizeLimit,  nullptr,     EFBIG,  0, Unchanged, true},
     {"fresh_folder_sync_EIO_dat", Fault::FolderSync, nullptr,     EIO,    0, Whole,     true},
     {"fresh_folder_sync_EIO_bak", Fault::FolderSync, nullptr,     EIO,    1, Whole,     true},
+    // The folder is synced after every append, not only the one that created
+    // the file: another clock may have created it and not synced it yet.
+    {"folder_sync_EIO_dat",       Fault::FolderSync, nullptr,     EIO,    0, Whole},
+    {"folder_sync_EIO_bak1",      Fault::FolderSync, nullptr,     EIO,    2, Whole},
+    // A torn tail: the CR LF before the line is part of the one write, and is
+    // cut back with it; reading the last byte can fail too.
+    {"torn_success",              Inject,            "fcntl",     EINTR,  0, Expect::Success, false, "1", true},
+    {"torn_write_ENOSPC_bak",     Inject,            "write",     ENOSPC, 1, Unchanged, false, "1", true},
+    {"torn_fdatasync_EIO_bak1",   Inject,            "fdatasync", EIO,    2, Unchanged, false, "1", true},
+    {"torn_size_limit_dat",       Fault::SizeLimit,  nullptr,     EFBIG,  0, Unchanged, false, "1", true},
+    {"torn_read_EIO_bak",         Inject,            "pread64",   EIO,    1, Unchanged, false, "1", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Journal, FaultMatrix, ::testing::ValuesIn(cases),
