@@ -49,9 +49,12 @@ std::string formatStampTime(const LocalDateTime& t)
 
 LocalDateTime localDateTime(std::time_t seconds)
 {
+    // localtime_r reads the machine's time zone only once per process; a
+    // kiosk runs for months, and its zone may be corrected meanwhile. tzset
+    // looks at the zone file again, and reloads it only when it has changed.
+    ::tzset();
     std::tm local{};
-    // localtime_r reads the time zone on first use; it cannot fail for a
-    // time the system clock gives.
+    // It cannot fail for a time the system clock gives.
     localtime_r(&seconds, &local);
     LocalDateTime t;
     t.year = local.tm_year + 1900;

@@ -28,7 +28,8 @@ ClockTexts formatClock(const LocalDateTime& t);
 std::string formatStampTime(const LocalDateTime& t);
 
 // The local date and time of `seconds` since the epoch, by the machine's
-// time-zone rules.
+// time-zone rules as they are now: a zone changed while the program runs
+// counts from the next call.
 LocalDateTime localDateTime(std::time_t seconds);
 
 // The system clock in the machine's local time. Virtual so that tests and the
