@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QInputMethodQueryEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <QtMath>
 
 #include <system_error>
 #include <utility>
@@ -128,6 +130,11 @@ MainWindow::MainWindow(const stampora::Clock& clock, stampora::RecordJournal jou
     Label4 = makeLabel(this, "Label4", twips(240, 5640, 6135, 375), gothic(9, false));
     Label9 = makeLabel(this, "Label9", twips(6960, 5880, 3255, 135), gothic(8.25, false),
                        QStringLiteral("社員番号を入れてボタンを押してください"));
+    // 135 twips (9 px) is less than one line of the footer's 8.25 pt text, so
+    // every character would lose its top and bottom. The footer keeps its
+    // place and width and is as high as one line of its font; that still
+    // ends well inside the window, below every other control.
+    Label9->resize(Label9->width(), qCeil(QFontMetricsF(Label9->font()).lineSpacing()));
 
     setTabOrder(Text1, Command3);
     setTabOrder(Command3, Command4);

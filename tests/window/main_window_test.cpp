@@ -207,7 +207,9 @@ void MainWindowTest::controlsKeepTheirPlaceAndFonts_data()
     QTest::newRow("Command5") << "Command5" << QRect(16, 304, 241, 57) << fixed << 24.0 << true << "記録";
     QTest::newRow("Command6") << "Command6" << QRect(600, 304, 81, 57) << fixed << 12.0 << true << "取り消し";
     QTest::newRow("Label4") << "Label4" << QRect(16, 376, 409, 25) << fixed << 9.0 << false << "";
-    QTest::newRow("Label9") << "Label9" << QRect(464, 392, 217, 9) << fixed << 8.25 << false
+    // The footer is one line of its font high (12 px), not the 9 px that
+    // would clip every character.
+    QTest::newRow("Label9") << "Label9" << QRect(464, 392, 217, 12) << fixed << 8.25 << false
                             << "社員番号を入れてボタンを押してください";
 }
 
@@ -236,6 +238,15 @@ void MainWindowTest::controlsKeepTheirPlaceAndFonts()
         QCOMPARE(label->text(), caption);
         QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        // Its text is shown whole: a full line of its font fits its height
+        // (a shorter label cuts off the tops and bottoms of the characters)
+        // and its caption fits its width.
+        const QFontMetricsF metrics(label->font());
+        QVERIFY2(label->contentsRect().height() >= metrics.lineSpacing(),
+                 qPrintable(QStringLiteral("%1 px high, a line of its font needs %2 px")
+                                .arg(label->contentsRect().height())
+                                .arg(metrics.lineSpacing())));
+        QVERIFY(label->contentsRect().width() >= metrics.horizontalAdvance(caption));
     } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), caption);
     }
@@ -246,6 +257,13 @@ void MainWindowTest::controlsKeepTheirPlaceAndFonts()
                  metrics.horizontalAdvance(QLatin1Char('W')));
         QCOMPARE(metrics.horizontalAdvance(QLatin1Char(' ')),
                  metrics.horizontalAdvance(QLatin1Char('0')));
+    }
+
+    // Inside the window, and clear of every other control.
+    QVERIFY(window_->rect().contains(place));
+    for (const QWidget* other : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != control)
+            QVERIFY2(!place.intersects(other->geometry()), qPrintable(other->objectName()));
     }
 
     for (const QSize size : {QSize(1000, 700), QSize(200, 150), QSize(694, 423)}) {
