@@ -22,19 +22,7 @@ for tool in xdotool dbus-daemon dbus-send; do
     fi
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-bus_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+. "$(dirname "$0")/live_session.sh"
 
 fail() {
     echo "FAIL: $*"
@@ -49,30 +37,15 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-within() {
-    tenths=$1
-    shift
-    while ! "$@"; do
-        tenths=$((tenths - 1))
-        [ "$tenths" -le 0 ] && return 1
-        sleep 0.1
-    done
-}
-
-# Xvfb picks a free display itself and writes its number once it listens.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-within 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=:$(cat "$work/display")
+start_xvfb
+DISPLAY=$x_display
 export DISPLAY
 
 # A session bus of our own; turning accessibility on there is what a screen
 # reader does, and the program's toolkit then offers its controls on it.
 dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
     3>"$work/bus" 4>"$work/bus.pid" || fail "no session bus"
-bus_pid=$(cat "$work/bus.pid")
+started "$(cat "$work/bus.pid")"
 DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
 export DBUS_SESSION_BUS_ADDRESS
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
@@ -82,6 +55,7 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
 mkdir "$work/records"
 (cd "$work/records" && exec "$program") >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
+started "$app_pid"
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^stampora10$' | head -n 1)
 [ -n "$window" ] || fail "the window did not appear"
@@ -117,13 +91,8 @@ within 50 shows "label|16,376,409,25|$echo_line" || fail "the echo line is not '
 shows "text|280,184,137,42|" || fail "the entry box was not emptied"
 shows "label|16,248,137,41|" || fail "the pending number was not cleared"
 
-# "305","YYYY/MM/DD HH:MM","出勤" CR LF, 出勤 in code page 932: 8F 6F 8B CE.
-printf '"305","%s","\217\157\213\316"\r\n' "$stamp" >"$work/expected"
-for file in stampora.dat stampora.bak stampora.bak1; do
-    cmp "$work/expected" "$work/records/$file" \
-        || fail "$file differs: $(od -An -tx1 "$work/records/$file" 2>&1)"
-done
-[ "$(ls "$work/records" | wc -l)" -eq 3 ] || fail "unexpected files: $(ls "$work/records")"
+clock_in_305 "$stamp" >"$work/expected"
+records_hold "$work/expected"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
 echo "ok: typed 305, clicked 出勤 and 記録; three files hold the line; echo '$echo_line'"

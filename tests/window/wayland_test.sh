@@ -27,19 +27,7 @@ if ! command -v xdotool >/dev/null 2>&1; then
     exit 1
 fi
 
-work=$(mktemp -d)
-xvfb_pid=""
-weston_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+. "$(dirname "$0")/live_session.sh"
 
 fail() {
     echo "FAIL: $*"
@@ -52,29 +40,14 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-within() {
-    tenths=$1
-    shift
-    while ! "$@"; do
-        tenths=$((tenths - 1))
-        [ "$tenths" -le 0 ] && return 1
-        sleep 0.1
-    done
-}
-
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-within 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-x_display=:$(cat "$work/display")
+start_xvfb
 
 mkdir -m 700 "$work/runtime"
 DISPLAY=$x_display XDG_RUNTIME_DIR=$work/runtime weston --no-config \
     --backend=x11-backend.so --use-pixman --width=694 --height=423 \
     --shell=kiosk-shell.so --socket=stampora-test --idle-time=0 \
     --logger-scopes=log,proto --log="$work/weston.log" >"$work/weston.out" 2>&1 &
-weston_pid=$!
+started $!
 within 100 test -S "$work/runtime/stampora-test" || fail "weston did not start"
 
 mkdir "$work/records"
@@ -82,6 +55,7 @@ mkdir "$work/records"
     && exec env -u DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" \
         WAYLAND_DISPLAY=stampora-test "$program") >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
+started "$app_pid"
 
 logged() { grep -qF "$1" "$work/weston.log"; }
 within 200 logged '.set_title("stampora10")' || fail "no window titled stampora10 reached weston"
@@ -116,15 +90,10 @@ after=$(date '+%Y/%m/%d %H:%M')
 click 136 332
 within 100 test -s "$work/records/stampora.bak1" || fail "記録 wrote no stampora.bak1"
 
-# "305","YYYY/MM/DD HH:MM","出勤" CR LF, 出勤 in code page 932: 8F 6F 8B CE.
-line() { printf '"305","%s","\217\157\213\316"\r\n' "$1"; }
-line "$before" >"$work/expected"
-cmp -s "$work/expected" "$work/records/stampora.dat" || line "$after" >"$work/expected"
-for file in stampora.dat stampora.bak stampora.bak1; do
-    cmp "$work/expected" "$work/records/$file" \
-        || fail "$file differs: $(od -An -c "$work/records/$file" 2>&1)"
-done
-[ "$(ls "$work/records" | wc -l)" -eq 3 ] || fail "unexpected files: $(ls "$work/records")"
+# Stamped at the minute of the click: the one before it or after it.
+clock_in_305 "$before" >"$work/expected"
+cmp -s "$work/expected" "$work/records/stampora.dat" || clock_in_305 "$after" >"$work/expected"
+records_hold "$work/expected"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
 echo "ok: a native Wayland window 'stampora10' (org.stampora.Stampora); typed 305, clicked 出勤 and 記録; three files hold the line"
