@@ -261,10 +261,19 @@ TEST_F(Journal, UnwritableFolderFailsOnTheFirstFile)
 
 // A file-size limit that ends in the middle of the line: the part that was
 // written is cut back, the process lives on, and the next record still
-// starts on a line of its own.
-TEST_F(Journal, ShortWriteUnderFileSizeLimitLeavesTheFileAsItWas)
+// starts on a line of its own. After a torn tail the CR LF written before the
+// line is cut back with it, and the torn piece is left exactly as it was.
+struct ShortWriteCase {
+    std::string name;
+    std::string before;
+    std::string afterNextRecord;
+};
+
+class ShortWrite : public Journal, public ::testing::WithParamInterface<ShortWriteCase> {};
+
+TEST_P(ShortWrite, UnderAFileSizeLimitLeavesTheFileAsItWas)
 {
-    const std::string before = exampleLine + exampleLine;
+    const std::string& before = GetParam().before;
     writeBytes(path("stampora.dat"), before);
 
     const int status = inChild([&] {
@@ -287,34 +296,17 @@ TEST_F(Journal, ShortWriteUnderFileSizeLimitLeavesTheFileAsItWas)
     EXPECT_FALSE(fs::exists(path("stampora.bak")));
 
     journal.append(example);
-    EXPECT_EQ(file("stampora.dat"), before + exampleLine);
+    EXPECT_EQ(file("stampora.dat"), GetParam().afterNextRecord);
 }
 
-// The same short write on a file with a torn tail: the CR LF written before
-// the line goes with it, and the torn piece is left exactly as it was.
-TEST_F(Journal, ShortWriteAfterATornTailCutsBackItsLineBreakToo)
-{
-    const std::string before = exampleLine + piece;
-    writeBytes(path("stampora.dat"), before);
-
-    const int status = inChild([&] {
-        const rlim_t limit = static_cast<rlim_t>(before.size() + 10);
-        const rlimit fsize{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fsize);
-        try {
-            RecordJournal(dir.path()).append(example);
-        } catch (const JournalError& e) {
-            return e.code().value() == EFBIG
-                        && e.failedFile() == JournalError::FailedFile::Unchanged
-                ? 0
-                : 1;
-        }
-        return 2;
-    });
-
-    EXPECT_EQ(status, 0) << "1: wrong error, 2: reported as success, above 128: killed";
-    EXPECT_EQ(file("stampora.dat"), before);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Journal, ShortWrite,
+    ::testing::Values(
+        ShortWriteCase{"whole_lines", exampleLine + exampleLine,
+                       exampleLine + exampleLine + exampleLine},
+        ShortWriteCase{"torn_tail", exampleLine + piece,
+                       exampleLine + piece + "\r\n" + exampleLine}),
+    [](const ::testing::TestParamInfo<ShortWriteCase>& row) { return row.param.name; });
 
 // A real full file system: the line fits only partly into the last block.
 TEST_F(Journal, ShortWriteOnFullFileSystemLeavesTheFileAsItWas)
