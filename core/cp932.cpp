@@ -1,5 +1,6 @@
 #include "cp932.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -124,6 +125,10 @@ void encode(std::string_view text, std::string& out)
 
 std::optional<std::string> decode(std::string_view bytes)
 {
+    // Below 0x80 code page 932 is ASCII, and most numbers are digits only.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
     thread_local Converter decoder("UTF-8", "CP932");
     std::string text;
     text.reserve(bytes.size() * 3 / 2);

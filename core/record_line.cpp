@@ -1,10 +1,99 @@
 #include "record_line.h"
 
 #include "cp932.h"
+#include "time_texts.h"
 
-#include <string_view>
+#include <algorithm>
+#include <array>
 
 namespace stampora {
+namespace {
+
+constexpr std::array<StampKind, 4> allKinds{StampKind::ClockIn, StampKind::GoOut,
+                                            StampKind::ComeBack, StampKind::ClockOut};
+
+constexpr std::string_view separator = "\",\"";
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The three fields' bytes, found from the right; nothing when the line is
+// not three quoted fields. Neither the time nor a status word holds a
+// quotation mark, so the last two "," are theirs whatever the number holds.
+struct Fields {
+    std::string_view number;
+    std::string_view stampedAt;
+    std::string_view status;
+};
+
+std::optional<Fields> splitFields(std::string_view body)
+{
+    if (body.size() < 8 || body.front() != '"' || body.back() != '"')
+        return std::nullopt;
+    const std::size_t second = body.substr(0, body.size() - 1).rfind(separator);
+    if (second == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t first = body.substr(0, second).rfind(separator);
+    if (first == std::string_view::npos || first == 0)
+        return std::nullopt;
+    return Fields{body.substr(1, first - 1),
+                  body.substr(first + separator.size(), second - first - separator.size()),
+                  body.substr(second + separator.size(),
+                              body.size() - 1 - second - separator.size())};
+}
+
+// The kind whose status word, as the files hold it, is `bytes`.
+std::optional<StampKind> kindOfStatusBytes(std::string_view bytes)
+{
+    static const std::array<std::string, 4> encoded = [] {
+        std::array<std::string, 4> words;
+        for (std::size_t i = 0; i < allKinds.size(); ++i)
+            cp932::encode(statusWord(allKinds[i]), words[i]);
+        return words;
+    }();
+    for (std::size_t i = 0; i < encoded.size(); ++i)
+        if (encoded[i] == bytes)
+            return allKinds[i];
+    return std::nullopt;
+}
+
+// Why a line that is no record is none, in the order LineFault lists them.
+LineFault faultOf(std::string_view body, const std::optional<Fields>& fields)
+{
+    const std::optional<std::string> text = cp932::decode(body);
+    if (!text)
+        return LineFault::NotCodePage932;
+    if (std::any_of(text->begin(), text->end(),
+                    [](char c) { return isControl(static_cast<unsigned char>(c)); }))
+        return LineFault::ControlCharacter;
+    if (!fields)
+        return LineFault::NotThreeFields;
+    if (!fields->stampedAt.empty() && !parseStampTime(fields->stampedAt))
+        return LineFault::BadStampTime;
+    if (!fields->status.empty() && !kindOfStatusBytes(fields->status))
+        return LineFault::BadStatus;
+    return LineFault::HalfEmpty;
+}
+
+} // namespace
+
+std::string_view statusWord(StampKind kind)
+{
+    switch (kind) {
+    case StampKind::ClockIn: return "出勤";
+    case StampKind::GoOut: return "外出";
+    case StampKind::ComeBack: return "復帰";
+    case StampKind::ClockOut: return "退勤";
+    }
+    return {};
+}
+
+std::optional<StampKind> stampKindOf(std::string_view word)
+{
+    for (const StampKind kind : allKinds)
+        if (statusWord(kind) == word)
+            return kind;
+    return std::nullopt;
+}
 
 std::string recordLine(const StampRecord& record)
 {
@@ -22,6 +111,43 @@ std::string recordLine(const StampRecord& record)
     field(record.status);
     line += "\r\n";
     return line;
+}
+
+ParsedLine parseRecordLine(std::string_view bytes)
+{
+    ParsedLine parsed;
+    if (!bytes.ends_with("\r\n")) {
+        parsed.fault = LineFault::NoLineEnd;
+        return parsed;
+    }
+    const std::string_view body = bytes.substr(0, bytes.size() - 2);
+    const std::optional<Fields> fields = splitFields(body);
+    // The time and status are checked as bytes: both are ASCII or fixed
+    // code page 932 words, and the separators' bytes never occur inside a
+    // two-byte character, so only the number needs decoding.
+    const bool wellShaped = fields
+        && (fields->stampedAt.empty() || parseStampTime(fields->stampedAt))
+        && (fields->status.empty() || kindOfStatusBytes(fields->status))
+        && fields->stampedAt.empty() == fields->status.empty();
+    if (!wellShaped) {
+        parsed.fault = faultOf(body, fields);
+        return parsed;
+    }
+    std::optional<std::string> number = cp932::decode(fields->number);
+    if (!number) {
+        parsed.fault = LineFault::NotCodePage932;
+        return parsed;
+    }
+    if (std::any_of(number->begin(), number->end(),
+                    [](char c) { return isControl(static_cast<unsigned char>(c)); })) {
+        parsed.fault = LineFault::ControlCharacter;
+        return parsed;
+    }
+    parsed.record.number = std::move(*number);
+    parsed.record.stampedAt = std::string(fields->stampedAt);
+    if (const auto kind = kindOfStatusBytes(fields->status))
+        parsed.record.status = std::string(statusWord(*kind));
+    return parsed;
 }
 
 } // namespace stampora

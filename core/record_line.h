@@ -1,10 +1,21 @@
 #pragma once
 
 // One record's line in the record files: three quoted fields, a comma
-// between them, CR LF at the end, in code page 932.
+// between them, CR LF at the end, in code page 932. Written by recordLine,
+// read back by parseRecordLine.
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace stampora {
+
+enum class StampKind { ClockIn, GoOut, ComeBack, ClockOut };
+
+// "出勤", "外出", "復帰", "退勤": also the captions of the stamp buttons.
+std::string_view statusWord(StampKind kind);
+
+// The kind whose status word is `word`, exactly.
+std::optional<StampKind> stampKindOf(std::string_view word);
 
 struct StampRecord {
     std::string number;
@@ -19,5 +30,32 @@ struct StampRecord {
 // UTF-8 sequence becomes one '?'. Throws std::system_error only if the
 // system's CP932 converter is missing.
 std::string recordLine(const StampRecord& record);
+
+// Why a line is not a record. When several apply, the first in this order
+// is given.
+enum class LineFault {
+    None,
+    NoLineEnd,        // the bytes do not end with CR LF
+    NotCodePage932,   // a byte sequence that code page 932 does not assign
+    ControlCharacter, // a control character before the CR LF (a NUL, a lone CR)
+    NotThreeFields,   // not three quoted fields with a comma between them
+    BadStampTime,     // the time is neither empty nor a real "YYYY/MM/DD HH:MM"
+    BadStatus,        // the status is neither empty nor one of the four words
+    HalfEmpty,        // a time without a status, or a status without a time
+};
+
+struct ParsedLine {
+    StampRecord record; // meaningful only when fault is None
+    LineFault fault = LineFault::None;
+};
+
+// Reads one line as recordLine writes it, CR LF included, from the right:
+// the status is what follows the last "," and the time what lies between
+// it and the one before; the number is everything from the first quotation
+// mark up to that, kept exactly as it is (quotation marks, commas and all).
+// Every line recordLine gives reads back as a record whose line is that
+// line. Throws std::system_error only if the system's CP932 converter is
+// missing.
+ParsedLine parseRecordLine(std::string_view bytes);
 
 } // namespace stampora

@@ -4,17 +4,6 @@
 
 namespace stampora {
 
-std::string_view statusWord(StampKind kind)
-{
-    switch (kind) {
-    case StampKind::ClockIn: return "出勤";
-    case StampKind::GoOut: return "外出";
-    case StampKind::ComeBack: return "復帰";
-    case StampKind::ClockOut: return "退勤";
-    }
-    return {};
-}
-
 void StampBoard::setEntry(std::string text)
 {
     entry_ = std::move(text);

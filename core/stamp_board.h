@@ -8,11 +8,6 @@
 
 namespace stampora {
 
-enum class StampKind { ClockIn, GoOut, ComeBack, ClockOut };
-
-// "出勤", "外出", "復帰", "退勤": also the captions of the stamp buttons.
-std::string_view statusWord(StampKind kind);
-
 // The texts the attendance window shows and the actions behind its buttons.
 // The state is exactly the five texts; a stamp is pending when number,
 // stampedAt and status are shown.

@@ -47,6 +47,39 @@ std::string formatStampTime(const LocalDateTime& t)
     return datePart(t) + " " + twoDigits(t.hour) + ":" + twoDigits(t.minute);
 }
 
+std::optional<LocalDateTime> parseStampTime(std::string_view text)
+{
+    if (text.size() != 16 || text[4] != '/' || text[7] != '/' || text[10] != ' '
+        || text[13] != ':')
+        return std::nullopt;
+    bool digits = true;
+    const auto number = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                digits = false;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    LocalDateTime t;
+    t.year = number(0, 4);
+    t.month = number(5, 2);
+    t.day = number(8, 2);
+    t.hour = number(11, 2);
+    t.minute = number(14, 2);
+    t.second = 0;
+    if (!digits || t.hour > 23 || t.minute > 59)
+        return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
+                              day{static_cast<unsigned>(t.day)}};
+    if (!date.ok())
+        return std::nullopt;
+    t.weekday = static_cast<int>(weekday{sys_days{date}}.c_encoding());
+    return t;
+}
+
 LocalDateTime localDateTime(std::time_t seconds)
 {
     // localtime_r reads the machine's time zone only once per process; a

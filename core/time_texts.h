@@ -1,7 +1,9 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace stampora {
 
@@ -26,6 +28,11 @@ ClockTexts formatClock(const LocalDateTime& t);
 
 // "2003/02/15 22:07": always 16 characters for years 1000..9999.
 std::string formatStampTime(const LocalDateTime& t);
+
+// The inverse of formatStampTime: the date and time of a "YYYY/MM/DD HH:MM"
+// text, with second 0 and its weekday; nothing unless the text is exactly
+// that pattern and names a real date of the Gregorian calendar.
+std::optional<LocalDateTime> parseStampTime(std::string_view text);
 
 // The local date and time of `seconds` since the epoch, by the machine's
 // time-zone rules as they are now: a zone changed while the program runs

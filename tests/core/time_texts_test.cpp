@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,31 @@ TEST_F(ZoneChange, TheNextReadingIsInTheNewZone)
         }
         return failures == 0 ? 0 : 1;
     });
+}
+
+// Reading a stamp time inverts writing it: every minute stepped through a
+// century of the calendar, weekday included.
+TEST_F(LocalTime, ParseStampTimeInvertsFormat)
+{
+    for (std::time_t seconds = 631152000; seconds < 4102444800; seconds += 7 * 3600 + 13 * 60) {
+        const LocalDateTime t = localDateTime(seconds - seconds % 60);
+        const std::optional<LocalDateTime> back = parseStampTime(formatStampTime(t));
+        ASSERT_TRUE(back) << formatStampTime(t);
+        EXPECT_EQ(formatClock(*back).date, formatClock(t).date);
+        EXPECT_EQ(formatStampTime(*back), formatStampTime(t));
+        EXPECT_EQ(back->weekday, t.weekday);
+    }
+}
+
+TEST(ParseStampTime, GregorianLeapDaysOnly)
+{
+    EXPECT_TRUE(parseStampTime("2000/02/29 00:00"));
+    EXPECT_TRUE(parseStampTime("2024/02/29 12:00"));
+    EXPECT_FALSE(parseStampTime("1900/02/29 12:00"));
+    EXPECT_FALSE(parseStampTime("2023/02/29 12:00"));
+    EXPECT_FALSE(parseStampTime("2023/04/31 12:00"));
+    EXPECT_FALSE(parseStampTime("2023/00/10 12:00"));
+    EXPECT_FALSE(parseStampTime("2023/01/00 12:00"));
 }
 
 } // namespace
