@@ -1,0 +1,101 @@
+// stampora-records: the command line over the records library. Parsing
+// only; what the commands do lives in records/commands.h.
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using stampora::records::exitError;
+
+std::vector<std::filesystem::path> paths(const std::vector<std::string>& texts)
+{
+    return {texts.begin(), texts.end()};
+}
+
+void japaneseLabels(CLI::App& app)
+{
+    const auto formatter = app.get_formatter();
+    formatter->label("Usage", "使い方");
+    formatter->label("OPTIONS", "オプション");
+    formatter->label("SUBCOMMAND", "コマンド");
+    formatter->label("Positionals", "引数");
+    formatter->label("REQUIRED", "必須");
+    formatter->label("Excludes", "次と同時に使えない");
+    formatter->column_width(34);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"stampora の記録ファイル（stampora.dat、stampora.bak、stampora.bak1）の 3 つの写しを"
+                 "確かめ、勤務表を作ります。記録のフォルダには何も書き込みません。",
+                 "stampora-records"};
+    japaneseLabels(app);
+    app.set_help_flag("-h,--help", "この説明を表示して終わります");
+    app.set_version_flag("--version", STAMPORA_VERSION, "版を表示して終わります");
+    app.require_subcommand(1);
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("stampora-records: 使い方が正しくありません: ") + e.what()
+            + "\n（stampora-records --help で使い方を表示します）\n";
+    });
+
+    std::vector<std::string> checkFolders;
+    CLI::App* check = app.add_subcommand(
+        "check", "3 つの写しの行数、正しくない行、写しの違い、空の記録を報告します");
+    check->group("コマンド");
+    check->add_option("DIR", checkFolders, "記録ファイルのあるフォルダ（省略時は .）")
+        ->type_name("")
+        ->group("引数");
+
+    stampora::records::TimesheetRequest request;
+    std::vector<std::string> sheetFolders;
+    CLI::App* timesheet = app.add_subcommand(
+        "timesheet", "勤務表（社員番号・日ごとの出勤、退勤、外出、勤務時間）を書き出します");
+    timesheet->group("コマンド");
+    timesheet->add_option("DIR", sheetFolders, "記録ファイルのあるフォルダ（省略時は .）")
+        ->type_name("")
+        ->group("引数");
+    CLI::Option* month = timesheet->add_option("--month", request.month,
+                                               "この月の日付の行だけ")->type_name("YYYY-MM");
+    CLI::Option* from = timesheet->add_option("--from", request.from,
+                                              "この日以降の日付の行だけ")->type_name("YYYY-MM-DD");
+    CLI::Option* to = timesheet->add_option("--to", request.to,
+                                            "この日以前の日付の行だけ")->type_name("YYYY-MM-DD");
+    month->excludes(from)->excludes(to);
+    timesheet->add_option("-o,--output", request.output,
+                          "出力ファイル: .xlsx か .csv。- なら CSV を標準出力へ")
+        ->type_name("FILE")
+        ->required();
+    timesheet->add_option("--encoding", request.encoding,
+                          "CSV の文字コード: utf-8（既定、BOM 付き）か cp932")
+        ->type_name("ENC");
+    for (CLI::App* command : {&app, check, timesheet})
+        for (CLI::Option* option : command->get_options())
+            if (option->get_group() == "Options")
+                option->group("オプション");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e);
+        return status == 0 ? 0 : exitError;
+    }
+
+    try {
+        if (check->parsed())
+            return stampora::records::runCheck(paths(checkFolders), std::cout, std::cerr);
+        request.folders = paths(sheetFolders);
+        return stampora::records::runTimesheet(request, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "stampora-records: " << e.what() << '\n';
+        return exitError;
+    }
+}

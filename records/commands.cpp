@@ -1,0 +1,241 @@
+#include "commands.h"
+
+#include "check.h"
+#include "output_file.h"
+#include "sheets.h"
+#include "timesheet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <optional>
+#include <ostream>
+
+#include <sys/stat.h>
+
+namespace stampora::records {
+namespace {
+
+constexpr std::string_view programName = "stampora-records: ";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void useCurrentFolderIfNone(std::vector<std::filesystem::path>& folders)
+{
+    if (folders.empty())
+        folders.emplace_back(".");
+}
+
+// A folder given twice would count its records twice.
+void refuseRepeatedFolders(const std::vector<std::filesystem::path>& folders)
+{
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    for (const std::filesystem::path& folder : folders) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0)
+            continue; // reading it reports why
+        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+        if (std::find(seen.begin(), seen.end(), id) != seen.end())
+            throw UsageError(folder.string() + ": 同じフォルダが 2 度指定されています");
+        seen.push_back(id);
+    }
+}
+
+std::optional<int> digits(std::string_view text)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(),
+                                     [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+// Days since 1970-01-01 of "YYYY-MM-DD".
+std::int64_t parseDay(const std::string& text, const char* option)
+{
+    using namespace std::chrono;
+    const auto y = text.size() == 10 && text[4] == '-' && text[7] == '-'
+        ? digits(std::string_view(text).substr(0, 4)) : std::nullopt;
+    const auto m = y ? digits(std::string_view(text).substr(5, 2)) : std::nullopt;
+    const auto d = m ? digits(std::string_view(text).substr(8, 2)) : std::nullopt;
+    const year_month_day date{year{y.value_or(0)}, month{static_cast<unsigned>(m.value_or(0))},
+                              day{static_cast<unsigned>(d.value_or(0))}};
+    if (!d || !date.ok())
+        throw UsageError(std::string(option) + " には YYYY-MM-DD の形で正しい日付を指定してください: "
+                         + text);
+    return sys_days{date}.time_since_epoch().count();
+}
+
+DateRange requestedRange(const TimesheetRequest& request)
+{
+    DateRange range;
+    if (!request.month.empty()) {
+        if (!request.from.empty() || !request.to.empty())
+            throw UsageError("--month と --from/--to は一緒に指定できません");
+        using namespace std::chrono;
+        const std::string& text = request.month;
+        const auto y = text.size() == 7 && text[4] == '-'
+            ? digits(std::string_view(text).substr(0, 4)) : std::nullopt;
+        const auto m = y ? digits(std::string_view(text).substr(5, 2)) : std::nullopt;
+        const year_month month{year{y.value_or(0)}, std::chrono::month{static_cast<unsigned>(m.value_or(0))}};
+        if (!m || !month.ok())
+            throw UsageError("--month には YYYY-MM の形で正しい月を指定してください: " + text);
+        range.from = sys_days{month / 1}.time_since_epoch().count();
+        range.to = sys_days{month / last}.time_since_epoch().count();
+        return range;
+    }
+    if (!request.from.empty())
+        range.from = parseDay(request.from, "--from");
+    if (!request.to.empty())
+        range.to = parseDay(request.to, "--to");
+    if (range.from && range.to && *range.from > *range.to)
+        throw UsageError("--from の日付が --to の日付より後です");
+    return range;
+}
+
+enum class OutputKind { Stdout, Csv, Xlsx };
+
+OutputKind outputKind(const TimesheetRequest& request)
+{
+    if (request.output.empty())
+        throw UsageError("出力先を -o で指定してください（.xlsx、.csv、または標準出力の -）");
+    if (request.output == "-")
+        return OutputKind::Stdout;
+    std::string extension = std::filesystem::path(request.output).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".csv")
+        return OutputKind::Csv;
+    if (extension == ".xlsx")
+        return OutputKind::Xlsx;
+    throw UsageError(request.output + ": 出力ファイルの名前は .xlsx か .csv で終えてください");
+}
+
+CsvEncoding csvEncoding(const TimesheetRequest& request, OutputKind kind)
+{
+    if (request.encoding.empty() || request.encoding == "utf-8")
+        return CsvEncoding::Utf8;
+    if (request.encoding != "cp932")
+        throw UsageError("--encoding には utf-8 か cp932 を指定してください: " + request.encoding);
+    if (kind == OutputKind::Xlsx)
+        throw UsageError("--encoding は CSV の出力にだけ使えます");
+    return CsvEncoding::Cp932;
+}
+
+// The warnings for one folder's records; the count of them.
+int warnAbout(const RecordFolder& folder, std::ostream& err)
+{
+    int warnings = 0;
+    for (const RecordCopy& copy : folder.copies) {
+        if (!copy.exists) {
+            err << programName << "警告: " << copy.path.string() << " がありません\n";
+            ++warnings;
+        } else if (!copy.badLines.empty()) {
+            err << programName << "警告: " << copy.path.string() << " の不正な行 "
+                << copy.badLines.size()
+                << " 行を除きました（stampora-records check で確かめてください）\n";
+            ++warnings;
+        }
+    }
+    if (const std::size_t count = differenceCount(folder); count > 0) {
+        err << programName << "警告: " << folder.directory.string() << " の写しに違いが "
+            << count << " 件あります。写しを合わせた記録を使いました\n";
+        ++warnings;
+    }
+    return warnings;
+}
+
+} // namespace
+
+int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err)
+{
+    useCurrentFolderIfNone(folders);
+    try {
+        refuseRepeatedFolders(folders);
+    } catch (const UsageError& e) {
+        err << programName << e.what() << '\n';
+        return exitError;
+    }
+    int status = exitSound;
+    bool first = true;
+    for (const std::filesystem::path& folder : folders) {
+        NumberTable numbers;
+        try {
+            const RecordFolder records = readFolder(folder, numbers);
+            std::string report;
+            const FolderCheck check = checkReport(records, numbers, report);
+            if (!first)
+                out << '\n';
+            out << report;
+            first = false;
+            if (!check.sound())
+                status = std::max(status, exitFound);
+        } catch (const ReadError& e) {
+            out.flush();
+            err << programName << e.what() << '\n';
+            status = exitError;
+        }
+    }
+    out.flush();
+    if (!out) {
+        err << programName << "標準出力に書き込めません\n";
+        return exitError;
+    }
+    return status;
+}
+
+int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
+{
+    useCurrentFolderIfNone(request.folders);
+    try {
+        refuseRepeatedFolders(request.folders);
+        const DateRange range = requestedRange(request);
+        const OutputKind kind = outputKind(request);
+        const CsvEncoding encoding = csvEncoding(request, kind);
+        if (kind != OutputKind::Stdout)
+            refuseRecordFile(request.output, request.folders);
+
+        // One folder in memory at a time: only its events are kept.
+        NumberTable numbers;
+        std::vector<Event> events;
+        int warnings = 0;
+        for (std::size_t f = 0; f < request.folders.size(); ++f) {
+            const RecordFolder folder = readFolder(request.folders[f], numbers);
+            if (!folder.anyCopy())
+                throw ReadError(request.folders[f].string() + ": 記録ファイルがありません");
+            warnings += warnAbout(folder, err);
+            collectEvents(folder, f, events);
+        }
+        std::vector<TimesheetRow> rows = pairShifts(std::move(events));
+        sortRows(rows, numbers);
+        rows = rowsWithin(rows, range);
+
+        if (kind == OutputKind::Xlsx) {
+            ReplacingFile file(request.output);
+            writeTimesheetXlsx(file.temporaryPath(), rows, monthTotals(rows), numbers);
+            file.commit();
+        } else if (kind == OutputKind::Csv) {
+            ReplacingFile file(request.output);
+            file.write(timesheetCsv(rows, numbers, encoding));
+            file.commit();
+        } else {
+            const std::string csv = timesheetCsv(rows, numbers, encoding);
+            out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
+            out.flush();
+            if (!out)
+                throw OutputError("標準出力に書き込めません");
+        }
+        return warnings > 0 ? exitFound : exitSound;
+    } catch (const std::exception& e) {
+        // Usage, read, sheet and output errors alike: nothing was written.
+        err << programName << e.what() << '\n';
+    }
+    return exitError;
+}
+
+} // namespace stampora::records

@@ -1,0 +1,33 @@
+#pragma once
+
+// The two commands of stampora-records, apart from the parsing of the
+// command line: what they read, what they print and their exit status.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace stampora::records {
+
+inline constexpr int exitSound = 0;   // nothing found; the timesheet written cleanly
+inline constexpr int exitFound = 1;   // something found (timesheet: written, with warnings)
+inline constexpr int exitError = 2;   // a usage or read error; nothing written
+
+// Reports on the three copies in each folder ("." when none is given) to
+// `out`; read errors go to `err` and the other folders are still checked.
+int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err);
+
+struct TimesheetRequest {
+    std::vector<std::filesystem::path> folders; // "." when empty
+    std::string month;                          // "YYYY-MM", or empty
+    std::string from;                           // "YYYY-MM-DD", or empty
+    std::string to;                             // "YYYY-MM-DD", or empty
+    std::string output;                         // a .xlsx or .csv file, or "-" for CSV on `out`
+    std::string encoding;                       // CSV only: "utf-8" (the default) or "cp932"
+};
+
+// Writes the timesheet; warnings (lines left out, copies that differ or are
+// missing) go to `err`.
+int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err);
+
+} // namespace stampora::records

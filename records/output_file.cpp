@@ -1,0 +1,125 @@
+#include "output_file.h"
+
+#include "record_journal.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stampora::records {
+namespace {
+
+std::string describe(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    struct stat x {};
+    struct stat y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev
+        && x.st_ino == y.st_ino;
+}
+
+std::filesystem::path resolved(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::absolute(path).lexically_normal() : full;
+}
+
+} // namespace
+
+void refuseRecordFile(const std::filesystem::path& output,
+                      const std::vector<std::filesystem::path>& folders)
+{
+    const std::filesystem::path place = resolved(output);
+    for (const std::filesystem::path& folder : folders) {
+        for (const std::string_view name : recordFileNames) {
+            const std::filesystem::path record = folder / name;
+            if (place == resolved(record) || sameFile(output, record))
+                throw OutputError(output.string() + ": 記録ファイル " + record.string()
+                                  + " には書き込みません");
+        }
+    }
+}
+
+ReplacingFile::ReplacingFile(std::filesystem::path target)
+    : target_(std::move(target))
+{
+    const std::filesystem::path folder =
+        target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        fail("一時ファイルを作れません", errno);
+    temporary_ = pattern;
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temporary_.c_str());
+    }
+}
+
+void ReplacingFile::fail(const std::string& what, int error) const
+{
+    throw OutputError(target_.string() + ": " + what + "（" + describe(error) + "）");
+}
+
+void ReplacingFile::write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail("書き込めません", n < 0 ? errno : EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void ReplacingFile::commit()
+{
+    // The file gets the mode a newly created file would get, not mkstemp's 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd_, 0666 & ~mask) != 0)
+        fail("ファイルの許可を設定できません", errno);
+    if (::fsync(fd_) != 0)
+        fail("ディスクに書き込めません", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary_.c_str());
+        fail("ファイルを閉じられません", error);
+    }
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary_.c_str());
+        fail("ファイルを置き換えられません", error);
+    }
+    const std::filesystem::path folder =
+        target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+    // The new name is on disk only once its folder is. EINVAL: a file system
+    // with no folder sync, where there is nothing to wait for.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        fail("書き込んだフォルダを開けません", errno);
+    if (::fsync(dir) != 0 && errno != EINVAL) {
+        const int error = errno;
+        ::close(dir);
+        fail("フォルダをディスクに書き込めません", error);
+    }
+    ::close(dir);
+}
+
+} // namespace stampora::records

@@ -1,0 +1,107 @@
+#pragma once
+
+// One folder's three record files read back: each file read whole under a
+// shared lock, split into lines and each line read as a record or kept as
+// a bad line with the reason.
+#include "record_line.h"
+#include "time_texts.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace stampora::records {
+
+// A record file or folder that cannot be read; what() names it and says why.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Employee numbers, each held once; a record refers to its number by index.
+class NumberTable {
+public:
+    std::uint32_t add(std::string_view number);
+    const std::string& text(std::uint32_t id) const { return *texts_[id]; }
+    std::size_t size() const { return texts_.size(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+    std::vector<const std::string*> texts_;
+};
+
+// One well-formed line, small enough that a million of them cost little.
+struct Stamp {
+    std::int64_t minute = 0;           // minutes since 1970-01-01 00:00, the stamp's own clock
+    std::uint32_t number = 0;          // index in the NumberTable
+    std::uint32_t line = 0;            // 1-based line number in its file
+    std::optional<StampKind> kind;     // none for an empty record
+
+    bool empty() const { return !kind; }
+    // The record itself, without where it stands.
+    bool sameRecord(const Stamp& other) const
+    {
+        return number == other.number && minute == other.minute && kind == other.kind;
+    }
+};
+
+// Orders stamps by record, then by line: equal records stand together.
+bool byRecordThenLine(const Stamp& a, const Stamp& b);
+
+struct BadLine {
+    std::uint32_t line = 0;            // 1-based
+    LineFault fault = LineFault::None;
+    bool torn = false;                 // the last line, cut off before its LF
+    std::string shown;                 // its bytes, safe to print (see shownBytes)
+};
+
+struct RecordCopy {
+    std::filesystem::path path;
+    bool exists = false;
+    std::size_t lines = 0;             // lines ended by LF; a torn last line is not counted
+    std::size_t emptyRecords = 0;
+    std::vector<Stamp> stamps;         // every well-formed line, ordered byRecordThenLine
+    std::vector<BadLine> badLines;     // in file order; a torn last line comes last
+};
+
+struct RecordFolder {
+    std::filesystem::path directory;
+    std::array<RecordCopy, 3> copies;  // in the order of recordFileNames
+
+    bool anyCopy() const;
+};
+
+// Reads the three record files of `directory`. A missing file is a copy that
+// does not exist; anything else that stops a file from being read throws
+// ReadError. Takes each file's shared fcntl lock while reading it, so a
+// clock appending at that moment is waited for; opens nothing for writing.
+RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& numbers);
+
+// Minutes since 1970-01-01 00:00 of a date and time as parseStampTime gives
+// it, and back (second 0, weekday set).
+std::int64_t stampMinute(const LocalDateTime& t);
+LocalDateTime stampTime(std::int64_t minute);
+// The day, as days since 1970-01-01, that a minute falls on.
+std::int64_t dayOf(std::int64_t minute);
+
+// The record's line as text, as it would be written, without CR LF; a
+// backslash doubled as shownBytes does.
+std::string shownRecord(const Stamp& stamp, const NumberTable& numbers);
+
+// Bytes of a line made safe to print: printable ASCII and characters of code
+// page 932 as themselves, a backslash doubled, CR, LF and TAB as \r \n \t,
+// anything else as \xHH. At most `limit` bytes are shown; a longer line
+// ends in an ellipsis and its length.
+std::string shownBytes(std::string_view bytes, std::size_t limit = 120);
+
+} // namespace stampora::records
