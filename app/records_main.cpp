@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -35,6 +36,11 @@ void japaneseLabels(CLI::App& app)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit the kernel would kill the program in the middle
+    // of the output and leave its temporary file behind; ignored, the write
+    // fails with EFBIG, which is reported, and the file is removed.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     CLI::App app{"stampora の記録ファイル（stampora.dat、stampora.bak、stampora.bak1）の 3 つの写しを"
                  "確かめ、勤務表を作ります。記録のフォルダには何も書き込みません。",
                  "stampora-records"};
@@ -47,22 +53,25 @@ int main(int argc, char** argv)
             + "\n（stampora-records --help で使い方を表示します）\n";
     });
 
+    // Each command takes the record folders as its arguments.
+    const auto command = [&app](const char* name, const char* description,
+                                std::vector<std::string>& folders) {
+        CLI::App* sub = app.add_subcommand(name, description);
+        sub->group("コマンド");
+        sub->add_option("DIR", folders, "記録ファイルのあるフォルダ（省略時は .）")
+            ->type_name("")
+            ->group("引数");
+        return sub;
+    };
     std::vector<std::string> checkFolders;
-    CLI::App* check = app.add_subcommand(
-        "check", "3 つの写しの行数、正しくない行、写しの違い、空の記録を報告します");
-    check->group("コマンド");
-    check->add_option("DIR", checkFolders, "記録ファイルのあるフォルダ（省略時は .）")
-        ->type_name("")
-        ->group("引数");
+    CLI::App* check = command(
+        "check", "3 つの写しの行数、不正な行、写しの違い、空の記録を報告します", checkFolders);
 
     stampora::records::TimesheetRequest request;
     std::vector<std::string> sheetFolders;
-    CLI::App* timesheet = app.add_subcommand(
-        "timesheet", "勤務表（社員番号・日ごとの出勤、退勤、外出、勤務時間）を書き出します");
-    timesheet->group("コマンド");
-    timesheet->add_option("DIR", sheetFolders, "記録ファイルのあるフォルダ（省略時は .）")
-        ->type_name("")
-        ->group("引数");
+    CLI::App* timesheet = command(
+        "timesheet", "勤務表（社員番号・日ごとの出勤、退勤、外出、勤務時間）を書き出します",
+        sheetFolders);
     CLI::Option* month = timesheet->add_option("--month", request.month,
                                                "この月の日付の行だけ")->type_name("YYYY-MM");
     CLI::Option* from = timesheet->add_option("--from", request.from,
@@ -77,8 +86,8 @@ int main(int argc, char** argv)
     timesheet->add_option("--encoding", request.encoding,
                           "CSV の文字コード: utf-8（既定、BOM 付き）か cp932")
         ->type_name("ENC");
-    for (CLI::App* command : {&app, check, timesheet})
-        for (CLI::Option* option : command->get_options())
+    for (CLI::App* each : {&app, check, timesheet})
+        for (CLI::Option* option : each->get_options())
             if (option->get_group() == "Options")
                 option->group("オプション");
 
