@@ -1,0 +1,117 @@
+#include "check.h"
+#include "record_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace stampora::records {
+namespace {
+
+using testing::Copies;
+using testing::joined;
+using testing::line;
+
+const std::string a = line("305", "2003/02/15 08:59", "出勤");
+const std::string b = line("305", "2003/02/15 12:00", "外出");
+const std::string c = line("9", "2003/02/15 12:00", "外出");
+const std::string d = line("305", "2003/02/15 17:30", "退勤");
+const std::string empty = line("", "", "");
+const std::string all = a + b + c + d;
+
+struct CheckCase {
+    std::string name;
+    Copies copies;
+    // Each difference as the record, then the lines of .dat, .bak and .bak1
+    // ("-" for a copy that does not exist).
+    std::vector<std::string> differences;
+    bool sound;
+};
+
+class Check : public ::testing::TestWithParam<CheckCase> {
+protected:
+    testing::TempDir dir;
+    NumberTable numbers;
+};
+
+std::string described(const CopyDifference& difference, const RecordFolder& folder,
+                      const NumberTable& numbers)
+{
+    std::string text = shownRecord(difference.record, numbers);
+    for (std::size_t copy = 0; copy < 3; ++copy) {
+        text += ' ';
+        if (!folder.copies[copy].exists) {
+            text += '-';
+            continue;
+        }
+        text += '[';
+        for (std::size_t i = 0; i < difference.lines[copy].size(); ++i)
+            text += (i ? "," : "") + std::to_string(difference.lines[copy][i]);
+        text += ']';
+    }
+    return text;
+}
+
+TEST_P(Check, FindsEveryDifferenceAndNothingElse)
+{
+    testing::writeCopies(dir.path(), GetParam().copies);
+    const RecordFolder folder = readFolder(dir.path(), numbers);
+    std::vector<std::string> found;
+    for (const CopyDifference& difference : differences(folder))
+        found.push_back(described(difference, folder, numbers));
+    EXPECT_EQ(found, GetParam().differences);
+    EXPECT_EQ(differenceCount(folder), GetParam().differences.size());
+    std::string report;
+    EXPECT_EQ(checkReport(folder, numbers, report).sound(), GetParam().sound) << report;
+}
+
+const std::string A = "\"305\",\"2003/02/15 08:59\",\"出勤\"";
+const std::string C = "\"9\",\"2003/02/15 12:00\",\"外出\"";
+const std::string D = "\"305\",\"2003/02/15 17:30\",\"退勤\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, Check,
+    ::testing::Values(
+        CheckCase{"identical", {all, all, all}, {}, true},
+        // Clocks sharing a folder may append to the copies in turns.
+        CheckCase{"order_only", {all, b + a + d + c, d + c + b + a}, {}, true},
+        CheckCase{"line_missing_from_one_copy", {all, all, a + b + d},
+                  {C + " [3] [3] []"}, false},
+        CheckCase{"record_held_twice", {all + a, all, all}, {A + " [1,5] [1] [1]"}, false},
+        CheckCase{"record_only_in_a_backup", {a + b + c, all, a + b + c},
+                  {D + " [] [4] []"}, false},
+        CheckCase{"differences_in_file_order", {a + b + c, b + c + d, a + b + c + d},
+                  {A + " [1] [] [1]", D + " [] [3] [4]"}, false},
+        CheckCase{"empty_records_count_too", {all + empty + empty, all + empty, all + empty},
+                  {"\"\",\"\",\"\" [5,6] [5] [5]"}, false},
+        CheckCase{"missing_copy_is_not_compared", {all, std::nullopt, all}, {}, false},
+        CheckCase{"only_one_copy", {std::nullopt, std::nullopt, all}, {}, false},
+        CheckCase{"torn_tail_is_no_record", {all + a.substr(0, 20), all, all}, {}, false},
+        CheckCase{"sound_with_empty_records", {all + empty, all + empty, all + empty}, {}, true}),
+    [](const ::testing::TestParamInfo<CheckCase>& row) { return row.param.name; });
+
+TEST(CheckReport, SaysWhatWasFoundWhere)
+{
+    testing::TempDir dir;
+    testing::writeCopies(dir.path(),
+                         {a + "\"3\x81\",\"\",\"\"\r\n" + empty + b, a + empty + b + c, std::nullopt});
+    NumberTable numbers;
+    const RecordFolder folder = readFolder(dir.path(), numbers);
+    std::string report;
+    const FolderCheck check = checkReport(folder, numbers, report);
+    EXPECT_EQ(report,
+              "フォルダ: " + dir.path().string() + "\n"
+              "  stampora.dat: 4行、空の記録1件\n"
+              "  stampora.bak: 4行、空の記録1件\n"
+              "  stampora.bak1: ファイルがありません\n"
+              "  不正な行: stampora.dat 2行目（Shift_JIS（コードページ 932）として読めないバイトが"
+              "あります）: \"3\\x81\",\"\",\"\"\\r\\n\n"
+              "  写しの違い: " + C + " — stampora.dat なし / stampora.bak 4行目\n"
+              "  結果: 問題あり（ないファイル 1、不正な行 1、途中で切れた行 0、写しの違い 1）\n");
+    EXPECT_EQ(check.missingCopies, 1u);
+    EXPECT_EQ(check.emptyRecords, 2u);
+}
+
+} // namespace
+} // namespace stampora::records

@@ -1,0 +1,324 @@
+// The built stampora-records, run as a user runs it: exit statuses, what
+// it prints, the files it writes and those it must leave alone.
+#include "record_files.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace stampora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::line;
+using testing::readBytes;
+using testing::runProgram;
+using testing::writeBytes;
+
+const std::string program = STAMPORA_RECORDS_PROGRAM;
+
+// A folder as the clock leaves it: one employee's night shift with a break,
+// another's forgotten clock-out, an empty record.
+const std::vector<std::string> sound{
+    line("007", "2003/02/15 22:00", "出勤"), line("12", "2003/02/16 08:30", "出勤"),
+    line("007", "2003/02/16 01:00", "外出"), line("007", "2003/02/16 01:30", "復帰"),
+    line("", "", ""),                        line("007", "2003/02/16 06:15", "退勤"),
+    line("007", "2003/03/01 08:00", "出勤")};
+
+class Cli : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    fs::path records = dir / "records";
+    fs::path out = dir / "out";
+
+    void SetUp() override
+    {
+        fs::create_directory(records);
+        fs::create_directory(out);
+        testing::writeAll(records, sound);
+    }
+
+    testing::ProgramResult run(std::vector<std::string> args, testing::RunOptions options = {})
+    {
+        args.insert(args.begin(), program);
+        if (options.folder.empty())
+            options.folder = dir.path();
+        return runProgram(args, options);
+    }
+
+    // Every name in the folder with its bytes.
+    static std::map<std::string, std::string> contents(const fs::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] =
+                entry.is_regular_file() ? readBytes(entry.path()) : "(not a file)";
+        return files;
+    }
+};
+
+struct StatusCase {
+    std::string name;
+    std::vector<std::string> args;  // "{records}" and "{out}" stand for the folders
+    int status;
+    std::string says;               // in standard output or standard error
+};
+
+class ExitStatus : public Cli, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatus, AndWhatItSays)
+{
+    const auto bad = line("007", "2003/02/16 06:15", "退勤").substr(0, 20);
+    fs::create_directories(dir / "torn");
+    testing::writeAll(dir / "torn", {sound[0], bad});
+
+    std::vector<std::string> args;
+    for (std::string a : GetParam().args) {
+        for (const auto& [name, path] : {std::pair{"{records}", records}, {"{out}", out},
+                                         {"{torn}", dir / "torn"}})
+            if (const auto at = a.find(name); at != std::string::npos)
+                a.replace(at, std::string(name).size(), path.string());
+        args.push_back(a);
+    }
+    const testing::ProgramResult result = run(args);
+    EXPECT_EQ(result.status, GetParam().status) << result.out << result.err;
+    EXPECT_NE((result.out + result.err).find(GetParam().says), std::string::npos)
+        << result.out << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ExitStatus,
+    ::testing::Values(
+        StatusCase{"check_sound", {"check", "{records}"}, 0, "結果: 問題なし"},
+        StatusCase{"check_torn_line", {"check", "{torn}"}, 1, "途中で切れた行"},
+        StatusCase{"check_folder_missing", {"check", "{records}/nowhere"}, 2,
+                   "nowhere: フォルダを開けません"},
+        StatusCase{"check_goes_on_after_a_read_error", {"check", "{out}/nowhere", "{records}"}, 2,
+                   "結果: 問題なし"},
+        StatusCase{"check_empty_folder", {"check", "{out}"}, 1, "stampora.dat: ファイルがありません"},
+        StatusCase{"same_folder_twice", {"check", "{records}", "{records}/."}, 2,
+                   "同じフォルダが 2 度"},
+        StatusCase{"no_command", {}, 2, "使い方が正しくありません"},
+        StatusCase{"unknown_option", {"check", "--all"}, 2, "使い方が正しくありません"},
+        StatusCase{"help", {"timesheet", "--help"}, 0, "--month YYYY-MM"},
+        StatusCase{"timesheet_without_output", {"timesheet", "{records}"}, 2, "--output"},
+        StatusCase{"timesheet_clean", {"timesheet", "{records}", "-o", "{out}/t.csv"}, 0, ""},
+        StatusCase{"timesheet_with_warnings", {"timesheet", "{torn}", "-o", "{out}/t.csv"}, 1,
+                   "不正な行 1 行を除きました"},
+        StatusCase{"timesheet_folder_without_records", {"timesheet", "{out}", "-o", "{out}/t.csv"},
+                   2, "記録ファイルがありません"},
+        StatusCase{"bad_month", {"timesheet", "{records}", "--month", "2003-13", "-o", "-"}, 2,
+                   "--month には YYYY-MM"},
+        StatusCase{"bad_day", {"timesheet", "{records}", "--from", "2003-02-29", "-o", "-"}, 2,
+                   "--from には YYYY-MM-DD"},
+        StatusCase{"from_after_to",
+                   {"timesheet", "{records}", "--from", "2003-03-01", "--to", "2003-02-01", "-o", "-"},
+                   2, "--from の日付が --to の日付より後"},
+        StatusCase{"month_with_from",
+                   {"timesheet", "{records}", "--month", "2003-02", "--from", "2003-02-01", "-o", "-"},
+                   2, "使い方が正しくありません"},
+        StatusCase{"unknown_output_kind", {"timesheet", "{records}", "-o", "{out}/t.ods"}, 2,
+                   ".xlsx か .csv"},
+        StatusCase{"encoding_for_xlsx",
+                   {"timesheet", "{records}", "--encoding", "cp932", "-o", "{out}/t.xlsx"}, 2,
+                   "--encoding は CSV"},
+        StatusCase{"output_folder_missing", {"timesheet", "{records}", "-o", "{out}/no/t.csv"}, 2,
+                   "一時ファイルを作れません"}),
+    [](const ::testing::TestParamInfo<StatusCase>& row) { return row.param.name; });
+
+TEST_F(Cli, CsvOnStandardOutputForOneMonth)
+{
+    const testing::ProgramResult result =
+        run({"timesheet", records.string(), "--month", "2003-02", "-o", "-"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "\xEF\xBB\xBF社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,注意\r\n"
+              "007,2003/02/15,22:00,2003/02/16 06:15,1,0:30,7:45,\r\n"
+              "12,2003/02/16,08:30,,0,0:00,,退勤なし\r\n");
+}
+
+TEST_F(Cli, CsvInCodePage932)
+{
+    const testing::ProgramResult result = run({"timesheet", records.string(), "--from",
+                                               "2003-03-01", "--encoding", "cp932", "-o", "-"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, 8), "\x8E\xD0\x88\xF5\x94\xD4\x8D\x86"); // 社員番号
+    EXPECT_NE(result.out.find("\r\n007,2003/03/01,08:00,,0,0:00,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n"),
+              std::string::npos);
+}
+
+// The workbook read back by a real reader, openpyxl: values and the cell
+// types a spreadsheet sees.
+TEST_F(Cli, XlsxReadBackWithItsCellTypes)
+{
+    const fs::path book = out / "february.xlsx";
+    const testing::ProgramResult result =
+        run({"timesheet", records.string(), "--month", "2003-02", "-o", book.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const testing::ProgramResult read =
+        runProgram({STAMPORA_PYTHON, STAMPORA_READ_XLSX, book.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    std::map<std::string, std::string> cells;
+    std::istringstream lines(read.out);
+    for (std::string l; std::getline(lines, l);) {
+        const auto tab = l.rfind('\t');
+        cells[l.substr(0, tab)] = l.substr(tab + 1);
+    }
+    const std::map<std::string, std::string> expected{
+        {"sheets", "明細,集計"},
+        {"明細\tfreeze", "A2"},
+        {"明細\tfilter", "A1:H3"},
+        {"明細\tA1", "text 社員番号 [General]"},
+        {"明細\tH1", "text 注意 [General]"},
+        {"明細\tA2", "text 007 [@]"},
+        {"明細\tB2", "datetime 2003-02-15 00:00 [yyyy/mm/dd]"},
+        {"明細\tC2", "datetime 2003-02-15 22:00 [hh:mm]"},
+        {"明細\tD2", "datetime 2003-02-16 06:15 [yyyy/mm/dd hh:mm]"},
+        {"明細\tE2", "number 1 [General]"},
+        {"明細\tF2", "duration 30min [[h]:mm]"},
+        {"明細\tG2", "duration 465min [[h]:mm]"},
+        {"明細\tA3", "text 12 [@]"},
+        {"明細\tC3", "datetime 2003-02-16 08:30 [hh:mm]"},
+        {"明細\tH3", "text 退勤なし [General]"},
+        {"集計\tfreeze", "A2"},
+        {"集計\tfilter", "A1:E3"},
+        {"集計\tA2", "text 007 [@]"},
+        {"集計\tB2", "datetime 2003-02-01 00:00 [yyyy/mm]"},
+        {"集計\tC2", "number 1 [General]"},
+        {"集計\tD2", "duration 465min [[h]:mm]"},
+        {"集計\tE2", "number 0 [General]"},
+        {"集計\tE3", "number 1 [General]"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(cells[key], value) << key;
+    // Nothing beyond: a shift with no 退勤 has no 退勤 and no worked time.
+    EXPECT_EQ(cells.count("明細\tD3"), 0u);
+    EXPECT_EQ(cells.count("明細\tG3"), 0u);
+    EXPECT_EQ(cells.count("明細\tA4"), 0u);
+    // Wide enough for the 退勤 with its date, and for the flags.
+    EXPECT_GE(std::stoi(cells["明細\twidth D"]), 16);
+    EXPECT_GE(std::stoi(cells["明細\twidth H"]), 8);
+}
+
+TEST_F(Cli, NothingIsCreatedOrChangedInTheRecordFolder)
+{
+    const auto before = contents(records);
+    EXPECT_EQ(run({"check"}, {records, {}}).status, 0);
+    EXPECT_EQ(run({"timesheet", "-o", "-"}, {records, {}}).status, 0);
+    EXPECT_EQ(run({"timesheet", records.string(), "-o", (out / "t.xlsx").string()}).status, 0);
+    EXPECT_EQ(contents(records), before);
+}
+
+TEST_F(Cli, OutputThatIsARecordFileIsRefused)
+{
+    fs::create_symlink(records / "stampora.dat", out / "link.csv");
+    fs::create_hard_link(records / "stampora.bak", out / "hard.xlsx");
+    const auto before = contents(records);
+    for (const std::string target : {"link.csv", "hard.xlsx"}) {
+        const testing::ProgramResult result =
+            run({"timesheet", records.string(), "-o", (out / target).string()});
+        EXPECT_EQ(result.status, 2) << target;
+        EXPECT_NE(result.err.find("には書き込みません"), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(fs::is_symlink(out / "link.csv"));
+    EXPECT_EQ(contents(records), before);
+}
+
+TEST_F(Cli, OutputInTheRecordFolderNamedByTheUserIsWritten)
+{
+    const testing::ProgramResult result = run({"timesheet", "-o", "march.csv"}, {records, {}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(records / "march.csv"));
+    EXPECT_EQ(contents(records).size(), 4u);
+}
+
+TEST_F(Cli, FailedOutputLeavesTheOldFileAndNoTemporaryFile)
+{
+    const fs::path target = out / "t.csv";
+    writeBytes(target, "the old timesheet");
+    // Enough for the first block of the file but not for all of it.
+    std::vector<std::string> many;
+    for (int day = 1; day <= 28; ++day) {
+        char at[32];
+        std::snprintf(at, sizeof at, "2003/02/%02d 08:00", day);
+        for (int n = 0; n < 100; ++n)
+            many.push_back(line(std::to_string(n), at, "出勤"));
+    }
+    testing::writeAll(records, many);
+    const testing::ProgramResult result =
+        run({"timesheet", records.string(), "-o", target.string()}, {{}, 4096});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("t.csv: 書き込めません"), std::string::npos) << result.err;
+    EXPECT_EQ(readBytes(target), "the old timesheet");
+    EXPECT_EQ(contents(out).size(), 1u);
+}
+
+TEST_F(Cli, ReadErrorWritesNothing)
+{
+    const fs::path target = out / "t.csv";
+    writeBytes(target, "the old timesheet");
+    fs::remove(records / "stampora.bak");
+    fs::create_directory(records / "stampora.bak");
+    const testing::ProgramResult result = run({"timesheet", records.string(), "-o", target.string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("stampora.bak: ファイルではなくフォルダです"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(readBytes(target), "the old timesheet");
+    EXPECT_EQ(contents(out).size(), 1u);
+}
+
+// A clock appending holds the file's write lock from before its first byte
+// to after its last; the tool waits for it instead of seeing half a line.
+TEST_F(Cli, WaitsForAClockThatIsAppending)
+{
+    const std::string next = line("12", "2003/02/16 17:00", "退勤");
+    // .bak and .bak1 have the line already; .dat is being written.
+    testing::writeCopies(records, {testing::joined(sound), testing::joined(sound) + next,
+                                   testing::joined(sound) + next});
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t clock = ::fork();
+    ASSERT_GE(clock, 0);
+    if (clock == 0) {
+        const int fd = ::open((records / "stampora.dat").c_str(), O_WRONLY | O_APPEND);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_SETLKW, &lock) != 0)
+            ::_exit(1);
+        const std::size_t half = next.size() / 2;
+        if (::write(fd, next.data(), half) != static_cast<ssize_t>(half) || ::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        if (::write(fd, next.data() + half, next.size() - half)
+            != static_cast<ssize_t>(next.size() - half))
+            ::_exit(1);
+        ::_exit(::close(fd) == 0 ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    const testing::ProgramResult result = run({"check", records.string()});
+    int status = 0;
+    ::waitpid(clock, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("stampora.dat: 8行"), std::string::npos) << result.out;
+}
+
+} // namespace
+} // namespace stampora

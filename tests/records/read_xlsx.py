@@ -1,0 +1,31 @@
+"""Prints an .xlsx workbook as a spreadsheet reads it: for each sheet its
+frozen pane, filter and column widths, then every cell that holds a value,
+with the type the reader gives it and its number format, one a line."""
+import datetime
+import sys
+
+import openpyxl
+
+book = openpyxl.load_workbook(sys.argv[1])
+print("sheets\t" + ",".join(book.sheetnames))
+for sheet in book.worksheets:
+    print(f"{sheet.title}\tfreeze\t{sheet.freeze_panes}")
+    print(f"{sheet.title}\tfilter\t{sheet.auto_filter.ref}")
+    for letter, column in sorted(sheet.column_dimensions.items()):
+        print(f"{sheet.title}\twidth {letter}\t{column.width:.0f}")
+    for row in sheet.iter_rows():
+        for cell in row:
+            value = cell.value
+            if value is None:
+                continue
+            if isinstance(value, datetime.datetime):
+                text = f"datetime {value:%Y-%m-%d %H:%M}"
+            elif isinstance(value, datetime.timedelta):
+                text = f"duration {round(value.total_seconds() / 60)}min"
+            elif isinstance(value, str):
+                text = f"text {value}"
+            elif isinstance(value, (int, float)):
+                text = f"number {value:g}"
+            else:
+                text = f"{type(value).__name__} {value}"
+            print(f"{sheet.title}\t{cell.coordinate}\t{text} [{cell.number_format}]")

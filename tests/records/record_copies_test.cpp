@@ -1,0 +1,164 @@
+#include "record_copies.h"
+#include "record_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+
+namespace stampora::records {
+namespace {
+
+using testing::line;
+using testing::writeBytes;
+
+const std::string at = "2003/02/15 08:59";
+
+class ReadFolder : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    NumberTable numbers;
+
+    RecordFolder read() { return readFolder(dir.path(), numbers); }
+};
+
+TEST_F(ReadFolder, SortsLinesIntoRecordsBadLinesAndATornTail)
+{
+    const std::string bytes = line("305", at, "出勤") + line("", "", "")
+        + line("305", "2003/02/30 08:59", "出勤") // no such day
+        + line("9", "2003/02/15 22:00", "退勤") + "\"305\",\"2003/02/15 17";
+    writeBytes(dir / "stampora.dat", bytes);
+
+    const RecordFolder folder = read();
+    const RecordCopy& dat = folder.copies[0];
+    ASSERT_TRUE(dat.exists);
+    EXPECT_FALSE(folder.copies[1].exists);
+    EXPECT_FALSE(folder.copies[2].exists);
+    EXPECT_EQ(dat.lines, 4u);
+    EXPECT_EQ(dat.emptyRecords, 1u);
+    ASSERT_EQ(dat.stamps.size(), 3u);
+    ASSERT_EQ(dat.badLines.size(), 2u);
+    EXPECT_EQ(dat.badLines[0].line, 3u);
+    EXPECT_EQ(dat.badLines[0].fault, LineFault::BadStampTime);
+    EXPECT_FALSE(dat.badLines[0].torn);
+    EXPECT_EQ(dat.badLines[1].line, 5u);
+    EXPECT_TRUE(dat.badLines[1].torn);
+    EXPECT_EQ(dat.badLines[1].shown, "\"305\",\"2003/02/15 17");
+
+    // The stamps carry what the lines say and where they stand.
+    std::vector<std::string> seen;
+    for (const Stamp& s : dat.stamps)
+        seen.push_back(shownRecord(s, numbers) + " @" + std::to_string(s.line));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"\"\",\"\",\"\" @2",
+                                              "\"305\",\"2003/02/15 08:59\",\"出勤\" @1",
+                                              "\"9\",\"2003/02/15 22:00\",\"退勤\" @4"}));
+}
+
+TEST_F(ReadFolder, EmptyFileExistsWithNoLines)
+{
+    writeBytes(dir / "stampora.bak", "");
+    const RecordFolder folder = read();
+    EXPECT_TRUE(folder.copies[1].exists);
+    EXPECT_EQ(folder.copies[1].lines, 0u);
+    EXPECT_TRUE(folder.copies[1].badLines.empty());
+}
+
+TEST_F(ReadFolder, SameNumberInTwoCopiesIsOneNumber)
+{
+    writeBytes(dir / "stampora.dat", line("007", at, "出勤"));
+    writeBytes(dir / "stampora.bak1", line("007", at, "退勤") + line("7", at, "退勤"));
+    read();
+    EXPECT_EQ(numbers.size(), 2u);
+}
+
+// What stands where a record file should be, and why reading stops.
+struct BlockedCase {
+    std::string name;
+    void (*make)(const std::filesystem::path& dat);
+    std::string why;
+};
+
+class Blocked : public ReadFolder, public ::testing::WithParamInterface<BlockedCase> {};
+
+TEST_P(Blocked, ReadErrorNamesTheFileAndWhy)
+{
+    GetParam().make(dir / "stampora.dat");
+    try {
+        read();
+        FAIL() << "no error";
+    } catch (const ReadError& e) {
+        EXPECT_NE(std::string(e.what()).find((dir / "stampora.dat").string()), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(GetParam().why), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Blocked,
+    ::testing::Values(
+        BlockedCase{"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+                    "フォルダです"},
+        // A FIFO would hang a plain open until someone writes to it.
+        BlockedCase{"fifo", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0644); },
+                    "通常のファイルではありません"},
+        BlockedCase{"link_loop",
+                    [](const std::filesystem::path& p) { std::filesystem::create_symlink(p, p); },
+                    "開けません"}),
+    [](const ::testing::TestParamInfo<BlockedCase>& row) { return row.param.name; });
+
+TEST_F(ReadFolder, FolderThatIsNotThereOrNotAFolder)
+{
+    EXPECT_THROW(readFolder(dir / "nowhere", numbers), ReadError);
+    writeBytes(dir / "file", "x");
+    EXPECT_THROW(readFolder(dir / "file", numbers), ReadError);
+}
+
+TEST_F(ReadFolder, UnreadableFileIsAReadError)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+    writeBytes(dir / "stampora.bak", line("1", at, "出勤"));
+    std::filesystem::permissions(dir / "stampora.bak", std::filesystem::perms::none);
+    EXPECT_THROW(read(), ReadError);
+}
+
+struct ShownCase {
+    std::string name;
+    std::string bytes;
+    std::string shown;
+};
+
+class Shown : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(Shown, BytesAreSafeToPrint)
+{
+    EXPECT_EQ(shownBytes(GetParam().bytes, 24), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Shown,
+    ::testing::Values(
+        ShownCase{"record_line", "\"1\",\"\x8F\x6F\x8B\xCE\"\r\n", "\"1\",\"出勤\"\\r\\n"},
+        ShownCase{"backslash_doubled_kanji_trail_kept", "a\\b\x83\x5C", "a\\\\bソ"},
+        ShownCase{"terminal_escape_and_nul", std::string("\x1B[2J\0", 5), "\\x1B[2J\\x00"},
+        ShownCase{"undecodable", "\x85\x40\xFF\x81", "\\x85@\\xFF\\x81"},
+        ShownCase{"half_width_katakana", "\xB1\xDF", "ｱﾟ"},
+        ShownCase{"long_line_cut_before_a_split_character",
+                  std::string(23, 'x') + "\x8F\x6F" + "tail",
+                  std::string(23, 'x') + "\\x8F…（全 29 バイト）"}),
+    [](const ::testing::TestParamInfo<ShownCase>& row) { return row.param.name; });
+
+TEST(StampMinute, RoundTripsThroughStampTime)
+{
+    for (const char* text : {"1970/01/01 00:00", "1969/12/31 23:59", "2003/02/15 08:59",
+                             "2000/02/29 12:34", "2099/12/31 23:59"}) {
+        const std::int64_t minute = stampMinute(*parseStampTime(text));
+        EXPECT_EQ(formatStampTime(stampTime(minute)), text);
+        EXPECT_EQ(dayOf(minute) * 1440 <= minute && minute < (dayOf(minute) + 1) * 1440, true);
+    }
+}
+
+} // namespace
+} // namespace stampora::records
