@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 using stampora::records::exitError;
@@ -40,6 +42,10 @@ int main(int argc, char** argv)
     // of the output and leave its temporary file behind; ignored, the write
     // fails with EFBIG, which is reported, and the file is removed.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Reading a folder allocates and frees blocks of tens of MiB phase by
+    // phase. Kept in the heap, each phase's blocks serve the next, instead of
+    // going back to the kernel and being faulted in again page by page.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
     CLI::App app{"stampora の記録ファイル（stampora.dat、stampora.bak、stampora.bak1）の 3 つの写しを"
                  "確かめ、勤務表を作ります。記録のフォルダには何も書き込みません。",

@@ -1,7 +1,6 @@
 #include "record_line.h"
 
 #include "cp932.h"
-#include "time_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -125,9 +124,10 @@ ParsedLine parseRecordLine(std::string_view bytes)
     // The time and status are checked as bytes: both are ASCII or fixed
     // code page 932 words, and the separators' bytes never occur inside a
     // two-byte character, so only the number needs decoding.
+    std::optional<LocalDateTime> time;
     const bool wellShaped = fields
-        && (fields->stampedAt.empty() || parseStampTime(fields->stampedAt))
-        && (fields->status.empty() || kindOfStatusBytes(fields->status))
+        && (fields->stampedAt.empty() || (time = parseStampTime(fields->stampedAt)))
+        && (fields->status.empty() || (parsed.kind = kindOfStatusBytes(fields->status)))
         && fields->stampedAt.empty() == fields->status.empty();
     if (!wellShaped) {
         parsed.fault = faultOf(body, fields);
@@ -145,8 +145,10 @@ ParsedLine parseRecordLine(std::string_view bytes)
     }
     parsed.record.number = std::move(*number);
     parsed.record.stampedAt = std::string(fields->stampedAt);
-    if (const auto kind = kindOfStatusBytes(fields->status))
-        parsed.record.status = std::string(statusWord(*kind));
+    if (parsed.kind) {
+        parsed.record.status = std::string(statusWord(*parsed.kind));
+        parsed.stampedAt = *time;
+    }
     return parsed;
 }
 

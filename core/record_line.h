@@ -3,13 +3,15 @@
 // One record's line in the record files: three quoted fields, a comma
 // between them, CR LF at the end, in code page 932. Written by recordLine,
 // read back by parseRecordLine.
+#include "time_texts.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace stampora {
 
-enum class StampKind { ClockIn, GoOut, ComeBack, ClockOut };
+enum class StampKind : unsigned char { ClockIn, GoOut, ComeBack, ClockOut };
 
 // "出勤", "外出", "復帰", "退勤": also the captions of the stamp buttons.
 std::string_view statusWord(StampKind kind);
@@ -44,9 +46,13 @@ enum class LineFault {
     HalfEmpty,        // a time without a status, or a status without a time
 };
 
+// The record, and its status and time as values (no kind for an empty
+// record); all meaningful only when fault is None.
 struct ParsedLine {
-    StampRecord record; // meaningful only when fault is None
+    StampRecord record;
     LineFault fault = LineFault::None;
+    std::optional<StampKind> kind;
+    LocalDateTime stampedAt;
 };
 
 // Reads one line as recordLine writes it, CR LF included, from the right:

@@ -37,35 +37,6 @@ bool copiesDiffer(const RecordFolder& folder, const std::array<std::span<const S
 
 } // namespace
 
-void forEachRecord(const RecordFolder& folder,
-                   const std::function<void(const std::array<std::span<const Stamp>, 3>&)>& visit)
-{
-    std::array<std::size_t, 3> next{};
-    for (;;) {
-        // The smallest record at the head of any copy.
-        const Stamp* smallest = nullptr;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::vector<Stamp>& stamps = folder.copies[c].stamps;
-            if (next[c] < stamps.size()
-                && (smallest == nullptr || byRecordThenLine(stamps[next[c]], *smallest)))
-                smallest = &stamps[next[c]];
-        }
-        if (smallest == nullptr)
-            return;
-        const Stamp record = *smallest;
-        std::array<std::span<const Stamp>, 3> held;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::vector<Stamp>& stamps = folder.copies[c].stamps;
-            std::size_t end = next[c];
-            while (end < stamps.size() && stamps[end].sameRecord(record))
-                ++end;
-            held[c] = std::span<const Stamp>(stamps.data() + next[c], end - next[c]);
-            next[c] = end;
-        }
-        visit(held);
-    }
-}
-
 std::vector<CopyDifference> differences(const RecordFolder& folder)
 {
     std::vector<std::pair<std::size_t, CopyDifference>> found;

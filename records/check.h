@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,8 +15,34 @@ namespace stampora::records {
 // Calls `visit` once for each record that any existing copy holds, with the
 // stamps of that record in each copy (empty for a copy that does not hold it
 // or does not exist), in line order. Records come in byRecordThenLine order.
-void forEachRecord(const RecordFolder& folder,
-                   const std::function<void(const std::array<std::span<const Stamp>, 3>&)>& visit);
+template <class Visit>
+void forEachRecord(const RecordFolder& folder, Visit visit)
+{
+    std::array<std::size_t, 3> next{};
+    for (;;) {
+        // The smallest record at the head of any copy.
+        const Stamp* smallest = nullptr;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::vector<Stamp>& stamps = *folder.copies[c].stamps;
+            if (next[c] < stamps.size()
+                && (smallest == nullptr || byRecordThenLine(stamps[next[c]], *smallest)))
+                smallest = &stamps[next[c]];
+        }
+        if (smallest == nullptr)
+            return;
+        const Stamp record = *smallest;
+        std::array<std::span<const Stamp>, 3> held;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::vector<Stamp>& stamps = *folder.copies[c].stamps;
+            std::size_t end = next[c];
+            while (end < stamps.size() && stamps[end].sameRecord(record))
+                ++end;
+            held[c] = std::span<const Stamp>(stamps.data() + next[c], end - next[c]);
+            next[c] = end;
+        }
+        visit(held);
+    }
+}
 
 // A record the existing copies hold a different number of times: where each
 // copy holds it. A different order of lines is no difference.

@@ -213,7 +213,7 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
         }
         std::vector<TimesheetRow> rows = pairShifts(std::move(events));
         sortRows(rows, numbers);
-        rows = rowsWithin(rows, range);
+        keepWithin(rows, range);
 
         if (kind == OutputKind::Xlsx) {
             ReplacingFile file(request.output);

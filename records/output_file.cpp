@@ -54,7 +54,11 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
 {
     const std::filesystem::path folder =
         target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    // Hidden, beside the target, on the same file system so the rename is one step.
+    std::string name = target_.filename().string();
+    name.insert(0, 1, '.');
+    name += ".XXXXXX";
+    std::string pattern = (folder / name).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         fail("一時ファイルを作れません", errno);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <tuple>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,14 +65,20 @@ void lockShared(int fd, const std::filesystem::path& file)
     }
 }
 
-// The whole file, or nothing when it does not exist.
-std::optional<std::string> readWhole(const std::filesystem::path& file)
+enum class Read { Missing, SameAsReference, Bytes };
+
+// Reads the whole file into `bytes`. When its bytes turn out to be those of
+// `reference`, says so and leaves `bytes` empty: a backup that matches .dat
+// then costs a comparison, not a copy.
+Read readWhole(const std::filesystem::path& file, std::string& bytes,
+               std::string_view reference = {})
 {
+    bytes.clear();
     // O_NONBLOCK: a FIFO in place of a record file must not hang the open.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
-            return std::nullopt;
+            return Read::Missing;
         fail(file, "開けません（" + describe(errno) + "）");
     }
     const FileHandle handle(fd);
@@ -85,21 +91,39 @@ std::optional<std::string> readWhole(const std::filesystem::path& file)
         fail(file, "通常のファイルではありません");
     lockShared(fd, file);
 
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
+    bool matching = info.st_size > 0 && static_cast<std::size_t>(info.st_size) == reference.size();
+    if (!matching)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::size_t matched = 0;
+    std::vector<char> chunk(std::size_t{1} << 20);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             fail(file, "読めません（" + describe(errno) + "）");
         }
+        if (n == 0)
+            break;
+        const std::string_view got(chunk.data(), static_cast<std::size_t>(n));
+        if (matching && reference.substr(matched, got.size()) == got) {
+            matched += got.size();
+            continue;
+        }
+        if (matching) {
+            // The first difference: what matched so far is the reference's.
+            bytes.reserve(reference.size() + got.size());
+            bytes.assign(reference.substr(0, matched));
+            matching = false;
+        }
+        bytes += got;
     }
     // Closing releases the lock.
-    return bytes;
+    if (matching && matched == reference.size())
+        return Read::SameAsReference;
+    if (matching)
+        bytes.assign(reference.substr(0, matched));
+    return Read::Bytes;
 }
 
 std::uint32_t lineNumber(std::size_t n, const std::filesystem::path& file)
@@ -109,45 +133,157 @@ std::uint32_t lineNumber(std::size_t n, const std::filesystem::path& file)
     return static_cast<std::uint32_t>(n);
 }
 
-RecordCopy readCopy(const std::filesystem::path& file, NumberTable& numbers)
+// Reads the lines of `bytes`, numbered from `firstLine`, into `copy`: its
+// stamps unsorted. The last line is torn when `bytes` ends the file and
+// that line has no LF.
+void parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
+                std::vector<Stamp>& stamps, NumberTable& numbers)
 {
-    RecordCopy copy;
-    copy.path = file;
-    std::optional<std::string> bytes = readWhole(file);
-    if (!bytes)
-        return copy;
-    copy.exists = true;
-
-    const std::string_view all = *bytes;
     std::size_t start = 0;
-    while (start < all.size()) {
-        const std::size_t end = all.find('\n', start);
+    std::size_t line = firstLine;
+    for (; start < bytes.size(); ++line) {
+        const std::size_t end = bytes.find('\n', start);
         const bool torn = end == std::string_view::npos;
-        const std::string_view line =
-            all.substr(start, torn ? std::string_view::npos : end + 1 - start);
-        start += line.size();
-        const std::uint32_t number = lineNumber(copy.lines + 1, file);
-        if (!torn)
-            ++copy.lines;
+        const std::string_view text =
+            bytes.substr(start, torn ? std::string_view::npos : end + 1 - start);
+        start += text.size();
+        const std::uint32_t number = lineNumber(line, copy.path);
 
-        ParsedLine parsed = parseRecordLine(line);
+        ParsedLine parsed = parseRecordLine(text);
         if (torn || parsed.fault != LineFault::None) {
-            copy.badLines.push_back({number, parsed.fault, torn, shownBytes(line)});
+            copy.badLines.push_back({number, parsed.fault, torn, shownBytes(text)});
             continue;
         }
         Stamp stamp;
         stamp.number = numbers.add(parsed.record.number);
         stamp.line = number;
-        if (!parsed.record.status.empty()) {
-            stamp.kind = stampKindOf(parsed.record.status);
-            stamp.minute = stampMinute(*parseStampTime(parsed.record.stampedAt));
-        } else {
-            ++copy.emptyRecords;
+        stamp.kind = parsed.kind;
+        if (parsed.kind) {
+            const std::int64_t minute = stampMinute(parsed.stampedAt);
+            stamp.day = static_cast<std::int32_t>(dayOf(minute));
+            stamp.minuteOfDay = static_cast<std::uint16_t>(minute - dayOf(minute) * 1440);
         }
-        copy.stamps.push_back(stamp);
+        stamps.push_back(stamp);
     }
-    bytes.reset();
-    std::sort(copy.stamps.begin(), copy.stamps.end(), byRecordThenLine);
+}
+
+void sortStamps(std::vector<Stamp>& stamps)
+{
+    std::sort(stamps.begin(), stamps.end(),
+              [](const Stamp& a, const Stamp& b) { return byRecordThenLine(a, b); });
+}
+
+// Line counts and empty records follow from the bytes and the stamps.
+void count(RecordCopy& copy, std::string_view bytes, const std::vector<Stamp>& stamps)
+{
+    copy.lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    copy.emptyRecords = static_cast<std::size_t>(
+        std::count_if(stamps.begin(), stamps.end(), [](const Stamp& s) { return s.empty(); }));
+}
+
+RecordCopy readCopy(const std::filesystem::path& file, std::string_view bytes, NumberTable& numbers)
+{
+    RecordCopy copy;
+    copy.path = file;
+    copy.exists = true;
+    auto stamps = std::make_shared<std::vector<Stamp>>();
+    stamps->reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    parseLines(bytes, 1, copy, *stamps, numbers);
+    sortStamps(*stamps);
+    count(copy, bytes, *stamps);
+    copy.stamps = std::move(stamps);
+    return copy;
+}
+
+// A backup that differs from .dat usually differs by a few lines: a record
+// one of them failed to get. The lines it shares with .dat at the start and
+// at the end are taken from .dat's reading, only those between are read.
+RecordCopy readBackup(const std::filesystem::path& file, std::string_view bytes,
+                      const RecordCopy& dat, std::string_view datBytes, NumberTable& numbers)
+{
+    // The common beginning, cut back to whole lines; compared a block at a
+    // time, then byte by byte within the block that differs.
+    const std::size_t most = std::min(bytes.size(), datBytes.size());
+    constexpr std::size_t block = 4096;
+    std::size_t same = 0;
+    while (same + block <= most && bytes.substr(same, block) == datBytes.substr(same, block))
+        same += block;
+    while (same < most && bytes[same] == datBytes[same])
+        ++same;
+    const std::size_t lastEnd = bytes.substr(0, same).rfind('\n');
+    const std::size_t head = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+
+    // The common end, within what is left of both, starting on a line of
+    // its own in both. Compared a block at a time from the end.
+    std::size_t tail = 0;
+    // Whether the `step` bytes before the last `tail` agree.
+    const auto agree = [&](std::size_t step) {
+        return bytes.substr(bytes.size() - tail - step, step)
+            == datBytes.substr(datBytes.size() - tail - step, step);
+    };
+    for (std::size_t size = block; tail < most - head;) {
+        const std::size_t step = std::min(size, most - head - tail);
+        if (agree(step)) {
+            tail += step;
+        } else if (step > 1) {
+            size = step / 2;
+        } else {
+            break;
+        }
+    }
+    const auto startsLine = [](std::string_view all, std::size_t at) {
+        return at == 0 || all[at - 1] == '\n';
+    };
+    while (tail > 0
+           && !(startsLine(bytes, bytes.size() - tail) && startsLine(datBytes, datBytes.size() - tail))) {
+        const std::size_t next = bytes.substr(bytes.size() - tail).find('\n');
+        tail = next == std::string_view::npos ? 0 : tail - next - 1;
+    }
+
+    const auto lineOf = [](std::string_view all, std::size_t at) {
+        return static_cast<std::size_t>(std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+    };
+    const std::size_t headLines = lineOf(bytes, head) - 1;
+    const std::size_t datTailLine = lineOf(datBytes, datBytes.size() - tail);
+    const std::size_t tailLine = lineOf(bytes, bytes.size() - tail);
+    const auto inHead = [&](std::uint32_t line) { return line <= headLines; };
+    const auto inTail = [&](std::uint32_t line) { return tail > 0 && line >= datTailLine; };
+    const auto moved = [&](std::uint32_t line) { return lineNumber(line - datTailLine + tailLine, file); };
+
+    RecordCopy copy;
+    copy.path = file;
+    copy.exists = true;
+    for (const BadLine& bad : dat.badLines)
+        if (inHead(bad.line))
+            copy.badLines.push_back(bad);
+    std::vector<Stamp> middle;
+    parseLines(bytes.substr(head, bytes.size() - tail - head), lineNumber(headLines + 1, file), copy,
+               middle, numbers);
+    sortStamps(middle);
+    for (const BadLine& bad : dat.badLines) {
+        if (inTail(bad.line)) {
+            copy.badLines.push_back(bad);
+            copy.badLines.back().line = moved(bad.line);
+        }
+    }
+
+    // .dat's stamps of those lines, in their order (moving the end's lines
+    // keeps it), merged with the middle's.
+    auto stamps = std::make_shared<std::vector<Stamp>>();
+    stamps->reserve(dat.stamps->size() + middle.size());
+    auto next = middle.begin();
+    for (Stamp stamp : *dat.stamps) {
+        if (inTail(stamp.line))
+            stamp.line = moved(stamp.line);
+        else if (!inHead(stamp.line))
+            continue;
+        for (; next != middle.end() && byRecordThenLine(*next, stamp); ++next)
+            stamps->push_back(*next);
+        stamps->push_back(stamp);
+    }
+    stamps->insert(stamps->end(), next, middle.end());
+    count(copy, bytes, *stamps);
+    copy.stamps = std::move(stamps);
     return copy;
 }
 
@@ -172,13 +308,6 @@ std::uint32_t NumberTable::add(std::string_view number)
     return id;
 }
 
-bool byRecordThenLine(const Stamp& a, const Stamp& b)
-{
-    const auto kindRank = [](const Stamp& s) { return s.kind ? static_cast<int>(*s.kind) : -1; };
-    return std::tuple(a.number, a.minute, kindRank(a), a.line)
-        < std::tuple(b.number, b.minute, kindRank(b), b.line);
-}
-
 bool RecordFolder::anyCopy() const
 {
     return std::any_of(copies.begin(), copies.end(), [](const RecordCopy& c) { return c.exists; });
@@ -194,8 +323,28 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
 
     RecordFolder folder;
     folder.directory = directory;
-    for (std::size_t i = 0; i < recordFileNames.size(); ++i)
-        folder.copies[i] = readCopy(directory / recordFileNames[i], numbers);
+    // The backups normally hold the same bytes as .dat: then what was read
+    // from .dat holds for them too.
+    std::string dat;
+    std::string backup;
+    for (std::size_t i = 0; i < recordFileNames.size(); ++i) {
+        const std::filesystem::path file = directory / recordFileNames[i];
+        std::string& bytes = i == 0 ? dat : backup;
+        switch (readWhole(file, bytes, i == 0 ? std::string_view() : std::string_view(dat))) {
+        case Read::Missing:
+            folder.copies[i].path = file;
+            break;
+        case Read::SameAsReference:
+            folder.copies[i] = folder.copies[0];
+            folder.copies[i].path = file;
+            break;
+        case Read::Bytes:
+            folder.copies[i] = i > 0 && folder.copies[0].exists
+                ? readBackup(file, bytes, folder.copies[0], dat, numbers)
+                : readCopy(file, bytes, numbers);
+            break;
+        }
+    }
     return folder;
 }
 
@@ -240,7 +389,7 @@ std::string shownRecord(const Stamp& stamp, const NumberTable& numbers)
     }
     out += "\",\"";
     if (stamp.kind)
-        out += formatStampTime(stampTime(stamp.minute));
+        out += formatStampTime(stampTime(stamp.minute()));
     out += "\",\"";
     if (stamp.kind)
         out += statusWord(*stamp.kind);

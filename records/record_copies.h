@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,23 +41,42 @@ private:
     std::vector<const std::string*> texts_;
 };
 
-// One well-formed line, small enough that a million of them cost little.
+// One well-formed line in 16 bytes: a million of them cost little.
 struct Stamp {
-    std::int64_t minute = 0;           // minutes since 1970-01-01 00:00, the stamp's own clock
+    std::int32_t day = 0;              // days since 1970-01-01, the stamp's own calendar
+    std::uint16_t minuteOfDay = 0;
+    std::optional<StampKind> kind;     // none for an empty record
     std::uint32_t number = 0;          // index in the NumberTable
     std::uint32_t line = 0;            // 1-based line number in its file
-    std::optional<StampKind> kind;     // none for an empty record
 
     bool empty() const { return !kind; }
+    // Minutes since 1970-01-01 00:00.
+    std::int64_t minute() const { return std::int64_t{day} * 1440 + minuteOfDay; }
     // The record itself, without where it stands.
     bool sameRecord(const Stamp& other) const
     {
-        return number == other.number && minute == other.minute && kind == other.kind;
+        return number == other.number && day == other.day && minuteOfDay == other.minuteOfDay
+            && kind == other.kind;
     }
 };
 
-// Orders stamps by record, then by line: equal records stand together.
-bool byRecordThenLine(const Stamp& a, const Stamp& b);
+// Orders stamps by record (number, time, kind), then by line: equal
+// records stand together, and each number's stamps in time order. Inline: a
+// sort calls it many million times.
+inline bool byRecordThenLine(const Stamp& a, const Stamp& b)
+{
+    if (a.number != b.number)
+        return a.number < b.number;
+    if (a.day != b.day)
+        return a.day < b.day;
+    if (a.minuteOfDay != b.minuteOfDay)
+        return a.minuteOfDay < b.minuteOfDay;
+    const int kindA = a.kind ? static_cast<int>(*a.kind) : -1;
+    const int kindB = b.kind ? static_cast<int>(*b.kind) : -1;
+    if (kindA != kindB)
+        return kindA < kindB;
+    return a.line < b.line;
+}
 
 struct BadLine {
     std::uint32_t line = 0;            // 1-based
@@ -70,8 +90,10 @@ struct RecordCopy {
     bool exists = false;
     std::size_t lines = 0;             // lines ended by LF; a torn last line is not counted
     std::size_t emptyRecords = 0;
-    std::vector<Stamp> stamps;         // every well-formed line, ordered byRecordThenLine
     std::vector<BadLine> badLines;     // in file order; a torn last line comes last
+    // Every well-formed line, ordered byRecordThenLine. Copies of the same
+    // bytes share one list, read once.
+    std::shared_ptr<const std::vector<Stamp>> stamps = std::make_shared<std::vector<Stamp>>();
 };
 
 struct RecordFolder {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <tuple>
 
 namespace stampora::records {
@@ -20,6 +21,10 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 void collectEvents(const RecordFolder& folder, std::size_t folderIndex, std::vector<Event>& events)
 {
+    std::size_t most = 0;
+    for (const RecordCopy& copy : folder.copies)
+        most = std::max(most, copy.stamps->size());
+    events.reserve(events.size() + most);
     forEachRecord(folder, [&](const std::array<std::span<const Stamp>, 3>& held) {
         std::size_t taken = 0;
         for (std::size_t c = 0; c < 3; ++c) {
@@ -32,7 +37,7 @@ void collectEvents(const RecordFolder& folder, std::size_t folderIndex, std::vec
             // it at the time it was made.
             for (std::size_t i = taken; i < held[c].size(); ++i) {
                 const Stamp& s = held[c][i];
-                events.push_back({s.minute, s.number, *s.kind,
+                events.push_back({s.minute(), s.number, *s.kind,
                                   recordingOrder(folderIndex, c, s.line)});
             }
             taken = held[c].size();
@@ -49,15 +54,18 @@ std::vector<TimesheetRow> pairShifts(std::vector<Event> events)
     });
 
     std::vector<TimesheetRow> rows;
+    rows.reserve(events.size() / 3); // a shift is usually three or four stamps
     std::optional<TimesheetRow> shift;
-    std::optional<std::int64_t> goneOut;
+    // The open going out of the open shift, if any.
+    bool isOut = false;
+    std::int64_t wentOut = 0;
     const auto close = [&](unsigned flags) {
-        if (goneOut)
+        if (isOut)
             shift->flags |= NoComeBack;
         shift->flags |= flags;
         rows.push_back(*shift);
         shift.reset();
-        goneOut.reset();
+        isOut = false;
     };
     const auto lone = [&](const Event& e) {
         TimesheetRow row;
@@ -88,20 +96,21 @@ std::vector<TimesheetRow> pairShifts(std::vector<Event> events)
             if (!shift) {
                 lone(e);
             } else {
-                if (goneOut)
+                if (isOut)
                     shift->flags |= NoComeBack;
-                goneOut = e.minute;
+                isOut = true;
+                wentOut = e.minute;
             }
             break;
         case StampKind::ComeBack:
             if (!shift) {
                 lone(e);
-            } else if (!goneOut) {
+            } else if (!isOut) {
                 shift->flags |= NoGoOut;
             } else {
                 ++shift->breaks;
-                shift->breakMinutes += e.minute - *goneOut;
-                goneOut.reset();
+                shift->breakMinutes += e.minute - wentOut;
+                isOut = false;
             }
             break;
         case StampKind::ClockOut:
@@ -181,24 +190,22 @@ void sortRows(std::vector<TimesheetRow>& rows, const NumberTable& numbers)
     });
 }
 
-std::vector<TimesheetRow> rowsWithin(const std::vector<TimesheetRow>& rows, const DateRange& range)
+void keepWithin(std::vector<TimesheetRow>& rows, const DateRange& range)
 {
-    std::vector<TimesheetRow> kept;
-    std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept),
-                 [&](const TimesheetRow& row) { return range.contains(row.date()); });
-    return kept;
+    std::erase_if(rows, [&](const TimesheetRow& row) { return !range.contains(row.date()); });
 }
 
 std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
 {
     std::vector<MonthTotal> totals;
-    std::optional<std::int64_t> lastShiftDay;
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min();
+    std::int64_t lastShiftDay = none;
     for (const TimesheetRow& row : rows) {
         const LocalDateTime t = stampTime(row.at);
         if (totals.empty() || totals.back().number != row.number || totals.back().year != t.year
             || totals.back().month != t.month) {
             totals.push_back({row.number, t.year, t.month, 0, 0, 0});
-            lastShiftDay.reset();
+            lastShiftDay = none;
         }
         MonthTotal& total = totals.back();
         if (row.clockIn && lastShiftDay != row.date()) {
@@ -236,25 +243,23 @@ std::string flagText(const TimesheetRow& row)
 
 std::string dateText(std::int64_t day)
 {
-    const LocalDateTime t = stampTime(day * 1440);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d", t.year, t.month, t.day);
-    return text;
+    return formatStampTime(stampTime(day * 1440)).substr(0, 10);
 }
 
 std::string timeText(std::int64_t minute)
 {
-    const LocalDateTime t = stampTime(minute);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
-    return text;
+    const std::int64_t inDay = minute - dayOf(minute) * 1440;
+    return std::string{static_cast<char>('0' + inDay / 600), static_cast<char>('0' + inDay / 60 % 10),
+                       ':', static_cast<char>('0' + inDay % 60 / 10),
+                       static_cast<char>('0' + inDay % 10)};
 }
 
 std::string durationText(std::int64_t minutes)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(minutes / 60),
-                  static_cast<long long>(minutes % 60));
+    std::string text = std::to_string(minutes / 60);
+    text += ':';
+    text += static_cast<char>('0' + minutes % 60 / 10);
+    text += static_cast<char>('0' + minutes % 10);
     return text;
 }
 

@@ -76,7 +76,8 @@ struct DateRange {
     }
 };
 
-std::vector<TimesheetRow> rowsWithin(const std::vector<TimesheetRow>& rows, const DateRange& range);
+// Drops the rows whose date lies outside `range`.
+void keepWithin(std::vector<TimesheetRow>& rows, const DateRange& range);
 
 // One number's month.
 struct MonthTotal {

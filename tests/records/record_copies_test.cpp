@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -37,7 +41,7 @@ TEST_F(ReadFolder, SortsLinesIntoRecordsBadLinesAndATornTail)
     EXPECT_FALSE(folder.copies[2].exists);
     EXPECT_EQ(dat.lines, 4u);
     EXPECT_EQ(dat.emptyRecords, 1u);
-    ASSERT_EQ(dat.stamps.size(), 3u);
+    ASSERT_EQ(dat.stamps->size(), 3u);
     ASSERT_EQ(dat.badLines.size(), 2u);
     EXPECT_EQ(dat.badLines[0].line, 3u);
     EXPECT_EQ(dat.badLines[0].fault, LineFault::BadStampTime);
@@ -48,7 +52,7 @@ TEST_F(ReadFolder, SortsLinesIntoRecordsBadLinesAndATornTail)
 
     // The stamps carry what the lines say and where they stand.
     std::vector<std::string> seen;
-    for (const Stamp& s : dat.stamps)
+    for (const Stamp& s : *dat.stamps)
         seen.push_back(shownRecord(s, numbers) + " @" + std::to_string(s.line));
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"\"\",\"\",\"\" @2",
@@ -122,6 +126,80 @@ TEST_F(ReadFolder, UnreadableFileIsAReadError)
     writeBytes(dir / "stampora.bak", line("1", at, "出勤"));
     std::filesystem::permissions(dir / "stampora.bak", std::filesystem::perms::none);
     EXPECT_THROW(read(), ReadError);
+}
+
+// A backup is read partly from what was read of .dat: the lines they share
+// at the start and at the end. Whatever the edits, each copy must read
+// exactly as it reads on its own.
+TEST(ReadBackups, SameAsEachCopyReadAlone)
+{
+    std::mt19937 random(11);
+    const std::vector<std::string> pool{
+        line("305", "2003/02/15 08:59", "出勤"), line("305", "2003/02/15 17:00", "退勤"),
+        line("9", "2003/02/15 08:59", "出勤"),   line("", "", ""),
+        "\"305\",\"2003/02/15 12:00\",\"\"\r\n", // half empty
+        line("12", "2003/02/16 08:00", "外出"),  line("12", "2003/02/16 09:00", "復帰")};
+    const auto pick = [&] { return pool[random() % pool.size()]; };
+    const auto describe = [](const RecordCopy& copy, const NumberTable& numbers) {
+        std::string text = std::to_string(copy.exists) + " lines " + std::to_string(copy.lines)
+            + " empty " + std::to_string(copy.emptyRecords) + "\n";
+        // Numbers are numbered in the order met, so the order of stamps
+        // differs between readings; the stamps themselves must not.
+        std::vector<std::string> stamps;
+        for (const Stamp& s : *copy.stamps)
+            stamps.push_back(shownRecord(s, numbers) + " @" + std::to_string(s.line) + "\n");
+        std::sort(stamps.begin(), stamps.end());
+        for (const std::string& s : stamps)
+            text += s;
+        for (const BadLine& bad : copy.badLines)
+            text += "bad @" + std::to_string(bad.line) + " " + std::to_string(static_cast<int>(bad.fault))
+                + (bad.torn ? " torn " : " ") + bad.shown + "\n";
+        return text;
+    };
+
+    testing::TempDir dir;
+    const std::filesystem::path alone = dir / "alone";
+    std::filesystem::create_directory(alone);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> dat;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n)
+            dat.push_back(pick());
+        std::array<std::string, 3> copies;
+        copies[0] = testing::joined(dat);
+        for (std::size_t c = 1; c < 3; ++c) {
+            std::vector<std::string> lines = dat;
+            for (int edits = static_cast<int>(random() % 3); edits > 0; --edits) {
+                const std::size_t where = random() % (lines.size() + 1);
+                switch (random() % 4) {
+                case 0: lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where), pick()); break;
+                case 1:
+                    if (where < lines.size())
+                        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(where));
+                    break;
+                case 2:
+                    if (where < lines.size())
+                        lines[where] = pick();
+                    break;
+                default: lines.push_back(pick().substr(0, random() % 20)); break; // torn
+                }
+            }
+            copies[c] = testing::joined(lines);
+        }
+        if (random() % 4 == 0)
+            copies[0] += pick().substr(0, 7);
+
+        testing::writeCopies(dir.path(), {copies[0], copies[1], copies[2]});
+        NumberTable numbers;
+        const RecordFolder together = readFolder(dir.path(), numbers);
+        for (std::size_t c = 0; c < 3; ++c) {
+            writeBytes(alone / "stampora.dat", copies[c]);
+            NumberTable own;
+            const RecordFolder single = readFolder(alone, own);
+            ASSERT_EQ(describe(together.copies[c], numbers), describe(single.copies[0], own))
+                << "copy " << c << " of round " << round << "\n.dat:\n" << shownBytes(copies[0], 9999)
+                << "\nthis copy:\n" << shownBytes(copies[c], 9999);
+        }
+    }
 }
 
 struct ShownCase {

@@ -256,11 +256,13 @@ TEST(Months, RowsAreChosenByDateAfterPairing)
     const DateRange february{minuteOf("2003/02/01 00:00") / 1440, minuteOf("2003/02/28 00:00") / 1440};
     const DateRange january{std::nullopt, minuteOf("2003/01/31 00:00") / 1440};
 
-    const std::vector<TimesheetRow> inJanuary = rowsWithin(rows, january);
+    std::vector<TimesheetRow> inJanuary = rows;
+    keepWithin(inJanuary, january);
     ASSERT_EQ(inJanuary.size(), 1u);
     EXPECT_EQ(described(inJanuary[0]), "2003/01/31 22:00-2003/02/01 06:00 外出0/0:00 勤務8:00");
 
-    const std::vector<TimesheetRow> inFebruary = rowsWithin(rows, february);
+    std::vector<TimesheetRow> inFebruary = rows;
+    keepWithin(inFebruary, february);
     ASSERT_EQ(inFebruary.size(), 2u);
     const std::vector<MonthTotal> totals = monthTotals(inFebruary);
     ASSERT_EQ(totals.size(), 1u);

@@ -1,0 +1,235 @@
+// Timesheet throughput: stampora-records writing the CSV timesheet of a
+// generated record folder of a million lines, against `iconv -f CP932 -t
+// UTF-8` of the same three files, the least any reader of them must do.
+// Both run as programs, alternating, in the same run; the peak resident
+// memory of each comes from the kernel's account of the finished child.
+// Two folders: the three copies alike, as clocks leave them, and copies
+// that differ after failed records, each backup missing a line.
+//
+//   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
+#include "figures.h"
+#include "record_journal.h"
+#include "record_line.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void die(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "stampora_bench_records: %s: %s\n", what, detail.c_str());
+    std::exit(1);
+}
+
+int positive(const char* text, const char* option)
+{
+    const int value = std::atoi(text);
+    if (value <= 0)
+        die("not a positive number", std::string(option) + " " + text);
+    return value;
+}
+
+// A workplace of 500 employees stamping in, out, back and off every day,
+// with the odd forgotten stamp, in time order as a clock writes them.
+std::string generateLines(int lines)
+{
+    std::mt19937 random(1);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(lines) * 36);
+    const int employees = 500;
+    const char* words[] = {"出勤", "外出", "復帰", "退勤"};
+    const int starts[] = {8 * 60, 12 * 60, 12 * 60 + 45, 17 * 60};
+    int written = 0;
+    for (int day = 0; written < lines; ++day) {
+        const int year = 2003 + day / 336;
+        const int month = 1 + (day / 28) % 12;
+        const int date = 1 + day % 28;
+        for (int stamp = 0; stamp < 4 && written < lines; ++stamp) {
+            std::vector<std::pair<int, int>> stamps; // minute, employee
+            for (int e = 0; e < employees; ++e)
+                if (random() % 50 != 0) // the forgotten ones
+                    stamps.emplace_back(starts[stamp] + static_cast<int>(random() % 40), e);
+            std::sort(stamps.begin(), stamps.end());
+            for (const auto& [minute, e] : stamps) {
+                if (written == lines)
+                    break;
+                char at[32];
+                std::snprintf(at, sizeof at, "%04d/%02d/%02d %02d:%02d", year, month, date,
+                              minute / 60, minute % 60);
+                std::string number = std::to_string(e);
+                if (e % 7 == 0)
+                    number.insert(0, 1, '0'); // a leading zero must survive
+                bytes += stampora::recordLine({number, at, words[stamp]});
+                ++written;
+            }
+        }
+    }
+    return bytes;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()
+        || std::fclose(file) != 0)
+        die("cannot write", path.string());
+}
+
+struct Measured {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// Runs the program with its standard output going to `output`. The
+// timesheet of copies that differ is written with a warning: status 1.
+Measured runOnce(const std::vector<std::string>& args, const fs::path& output, int worstStatus = 0)
+{
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        die("fork failed", std::strerror(errno));
+    if (pid == 0) {
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::dup2(fd, 1) < 0)
+            ::_exit(126);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        die("wait failed", std::strerror(errno));
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > worstStatus)
+        die("a run failed", args[0] + " exited with " + std::to_string(WEXITSTATUS(status)));
+    return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    int lines = 1000000;
+    fs::path parent = fs::temp_directory_path();
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc)
+            die("option without a value", std::string(arg));
+        if (arg == "--runs")
+            runs = positive(argv[++i], "--runs");
+        else if (arg == "--lines")
+            lines = positive(argv[++i], "--lines");
+        else if (arg == "--dir")
+            parent = argv[++i];
+        else
+            die("unknown option", std::string(arg));
+    }
+
+    std::string pattern = (parent / "stampora-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        die("cannot make a scratch folder", pattern + ": " + std::strerror(errno));
+    const fs::path scratch = fs::canonical(pattern);
+    // A backup without the line at `fraction` of the file: a record whose
+    // append failed there.
+    const auto without = [](const std::string& bytes, double fraction) {
+        std::size_t at = bytes.find("\r\n", static_cast<std::size_t>(
+                                                 static_cast<double>(bytes.size()) * fraction));
+        at += 2;
+        const std::size_t end = bytes.find("\r\n", at) + 2;
+        return bytes.substr(0, at) + bytes.substr(end);
+    };
+    struct Folder {
+        const char* what;
+        bool differ;
+    };
+    const Folder folders[] = {{"copies alike", false}, {"copies differ", true}};
+
+    for (const Folder& f : folders) {
+        const fs::path folder = scratch / "records";
+        fs::create_directory(folder);
+        {
+            // Written, then freed: the children's peak memory counts what
+            // this process holds when it forks them.
+            const std::string bytes = generateLines(lines);
+            writeFile(folder / "stampora.dat", bytes);
+            writeFile(folder / "stampora.bak", f.differ ? without(bytes, 0.4) : bytes);
+            writeFile(folder / "stampora.bak1", f.differ ? without(bytes, 0.7) : bytes);
+        }
+        double inputMiB = 0;
+        std::vector<std::string> iconvArgs{"iconv", "-f", "CP932", "-t", "UTF-8"};
+        for (const std::string_view name : stampora::recordFileNames) {
+            inputMiB += static_cast<double>(fs::file_size(folder / name)) / (1024.0 * 1024.0);
+            iconvArgs.push_back((folder / name).string());
+        }
+        // Its warnings about the differing copies are expected here.
+        const std::vector<std::string> toolArgs{"sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null",
+                                                STAMPORA_RECORDS_PROGRAM, "timesheet",
+                                                folder.string(), "-o",
+                                                (scratch / "timesheet.csv").string()};
+        std::printf("\n%s: %d lines in each of the 3 files, %.1f MiB in all, %d runs\n", f.what,
+                    lines, inputMiB, runs);
+
+        // Warm-up: both read the files once, so both find them in the page cache.
+        runOnce(toolArgs, scratch / "tool.out", 1);
+        runOnce(iconvArgs, scratch / "iconv.out");
+
+        std::vector<double> toolTimes;
+        std::vector<double> iconvTimes;
+        double toolPeak = 0;
+        double iconvPeak = 0;
+        for (int run = 0; run < runs; ++run) {
+            Measured tool;
+            Measured iconv;
+            if (run % 2 == 0) {
+                tool = runOnce(toolArgs, scratch / "tool.out", 1);
+                iconv = runOnce(iconvArgs, scratch / "iconv.out");
+            } else {
+                iconv = runOnce(iconvArgs, scratch / "iconv.out");
+                tool = runOnce(toolArgs, scratch / "tool.out", 1);
+            }
+            toolTimes.push_back(tool.seconds * 1000.0);
+            iconvTimes.push_back(iconv.seconds * 1000.0);
+            toolPeak = std::max(toolPeak, tool.peakMiB);
+            iconvPeak = std::max(iconvPeak, iconv.peakMiB);
+            std::printf("  run %d: timesheet %8.1f ms   iconv %8.1f ms   ratio %.2fx\n", run + 1,
+                        tool.seconds * 1000.0, iconv.seconds * 1000.0,
+                        tool.seconds / iconv.seconds);
+        }
+        std::printf("median of %d runs:\n", runs);
+        stampora::bench::printFigure("timesheet to CSV", "ms", toolTimes, iconvTimes, 3.0);
+        const double memoryRatio = toolPeak / inputMiB;
+        std::printf("%-28s %10.1f MiB  input %10.1f MiB   ratio %.2fx   (goal <= 3.00x: %s)   "
+                    "iconv's peak %.1f MiB\n",
+                    "peak resident memory", toolPeak, inputMiB, memoryRatio,
+                    memoryRatio <= 3.0 ? "met" : "NOT met", iconvPeak);
+        fs::remove_all(folder);
+    }
+
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return 0;
+}
