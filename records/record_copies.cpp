@@ -133,9 +133,9 @@ std::uint32_t lineNumber(std::size_t n, const std::filesystem::path& file)
     return static_cast<std::uint32_t>(n);
 }
 
-// Reads the lines of `bytes`, numbered from `firstLine`, into `copy`: its
-// stamps unsorted. The last line is torn when `bytes` ends the file and
-// that line has no LF.
+// Reads the lines of `bytes`, numbered from `firstLine`: the bad ones into
+// `copy`, the stamps, unsorted, onto `stamps`. A last line without LF is
+// torn, so `bytes` must end the file or end with a LF.
 void parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
                 std::vector<Stamp>& stamps, NumberTable& numbers)
 {
@@ -235,20 +235,24 @@ RecordCopy readBackup(const std::filesystem::path& file, std::string_view bytes,
         return at == 0 || all[at - 1] == '\n';
     };
     while (tail > 0
-           && !(startsLine(bytes, bytes.size() - tail) && startsLine(datBytes, datBytes.size() - tail))) {
+           && !(startsLine(bytes, bytes.size() - tail)
+                && startsLine(datBytes, datBytes.size() - tail))) {
         const std::size_t next = bytes.substr(bytes.size() - tail).find('\n');
         tail = next == std::string_view::npos ? 0 : tail - next - 1;
     }
 
     const auto lineOf = [](std::string_view all, std::size_t at) {
-        return static_cast<std::size_t>(std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+        const std::string_view before = all.substr(0, at);
+        return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
     };
     const std::size_t headLines = lineOf(bytes, head) - 1;
     const std::size_t datTailLine = lineOf(datBytes, datBytes.size() - tail);
     const std::size_t tailLine = lineOf(bytes, bytes.size() - tail);
     const auto inHead = [&](std::uint32_t line) { return line <= headLines; };
     const auto inTail = [&](std::uint32_t line) { return tail > 0 && line >= datTailLine; };
-    const auto moved = [&](std::uint32_t line) { return lineNumber(line - datTailLine + tailLine, file); };
+    const auto moved = [&](std::uint32_t line) {
+        return lineNumber(line - datTailLine + tailLine, file);
+    };
 
     RecordCopy copy;
     copy.path = file;
@@ -257,8 +261,8 @@ RecordCopy readBackup(const std::filesystem::path& file, std::string_view bytes,
         if (inHead(bad.line))
             copy.badLines.push_back(bad);
     std::vector<Stamp> middle;
-    parseLines(bytes.substr(head, bytes.size() - tail - head), lineNumber(headLines + 1, file), copy,
-               middle, numbers);
+    parseLines(bytes.substr(head, bytes.size() - tail - head), lineNumber(headLines + 1, file),
+               copy, middle, numbers);
     sortStamps(middle);
     for (const BadLine& bad : dat.badLines) {
         if (inTail(bad.line)) {

@@ -186,7 +186,8 @@ void sortRows(std::vector<TimesheetRow>& rows, const NumberTable& numbers)
     for (std::uint32_t r = 0; r < ids.size(); ++r)
         rank[ids[r]] = r;
     std::sort(rows.begin(), rows.end(), [&](const TimesheetRow& a, const TimesheetRow& b) {
-        return std::tuple(rank[a.number], a.at, a.order) < std::tuple(rank[b.number], b.at, b.order);
+        return std::tuple(rank[a.number], a.at, a.order)
+            < std::tuple(rank[b.number], b.at, b.order);
     });
 }
 
@@ -249,9 +250,8 @@ std::string dateText(std::int64_t day)
 std::string timeText(std::int64_t minute)
 {
     const std::int64_t inDay = minute - dayOf(minute) * 1440;
-    return std::string{static_cast<char>('0' + inDay / 600), static_cast<char>('0' + inDay / 60 % 10),
-                       ':', static_cast<char>('0' + inDay % 60 / 10),
-                       static_cast<char>('0' + inDay % 10)};
+    const auto digit = [](std::int64_t value) { return static_cast<char>('0' + value % 10); };
+    return {digit(inDay / 600), digit(inDay / 60), ':', digit(inDay % 60 / 10), digit(inDay)};
 }
 
 std::string durationText(std::int64_t minutes)
