@@ -216,8 +216,8 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
 TEST_F(Cli, NothingIsCreatedOrChangedInTheRecordFolder)
 {
     const auto before = contents(records);
-    EXPECT_EQ(run({"check"}, {records, {}}).status, 0);
-    EXPECT_EQ(run({"timesheet", "-o", "-"}, {records, {}}).status, 0);
+    EXPECT_EQ(run({"check"}, {.folder = records}).status, 0);
+    EXPECT_EQ(run({"timesheet", "-o", "-"}, {.folder = records}).status, 0);
     EXPECT_EQ(run({"timesheet", records.string(), "-o", (out / "t.xlsx").string()}).status, 0);
     EXPECT_EQ(contents(records), before);
 }
@@ -239,7 +239,7 @@ TEST_F(Cli, OutputThatIsARecordFileIsRefused)
 
 TEST_F(Cli, OutputInTheRecordFolderNamedByTheUserIsWritten)
 {
-    const testing::ProgramResult result = run({"timesheet", "-o", "march.csv"}, {records, {}});
+    const testing::ProgramResult result = run({"timesheet", "-o", "march.csv"}, {.folder = records});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(fs::exists(records / "march.csv"));
     EXPECT_EQ(contents(records).size(), 4u);
@@ -259,11 +259,24 @@ TEST_F(Cli, FailedOutputLeavesTheOldFileAndNoTemporaryFile)
     }
     testing::writeAll(records, many);
     const testing::ProgramResult result =
-        run({"timesheet", records.string(), "-o", target.string()}, {{}, 4096});
+        run({"timesheet", records.string(), "-o", target.string()}, {.fileSizeLimit = 4096});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("t.csv: 書き込めません"), std::string::npos) << result.err;
     EXPECT_EQ(readBytes(target), "the old timesheet");
     EXPECT_EQ(contents(out).size(), 1u);
+}
+
+TEST_F(Cli, FullStandardOutputIsAnError)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", records.string()},
+          std::vector<std::string>{"timesheet", records.string(), "-o", "-"}}) {
+        const testing::ProgramResult result = run(args, {.standardOutput = "/dev/full"});
+        EXPECT_EQ(result.status, 2) << args[0];
+        EXPECT_NE(result.err.find("標準出力に書き込めません"), std::string::npos) << result.err;
+    }
 }
 
 TEST_F(Cli, ReadErrorWritesNothing)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,8 +23,9 @@ struct ProgramResult {
 };
 
 struct RunOptions {
-    std::filesystem::path folder;            // working folder; the test's own when empty
-    std::optional<rlim_t> fileSizeLimit;     // RLIMIT_FSIZE, in bytes
+    std::filesystem::path folder = {};          // working folder; the test's own when empty
+    std::optional<rlim_t> fileSizeLimit = {};   // RLIMIT_FSIZE, in bytes
+    std::filesystem::path standardOutput = {};  // a file instead of the captured output
 };
 
 inline ProgramResult runProgram(const std::vector<std::string>& args, const RunOptions& options = {})
@@ -38,6 +40,11 @@ inline ProgramResult runProgram(const std::vector<std::string>& args, const RunO
     if (pid == 0) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
+        if (!options.standardOutput.empty()) {
+            const int fd = ::open(options.standardOutput.c_str(), O_WRONLY);
+            if (fd < 0 || ::dup2(fd, 1) < 0)
+                ::_exit(121);
+        }
         ::close(out[0]);
         ::close(err[0]);
         ::close(out[1]);
