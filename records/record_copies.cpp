@@ -67,18 +67,25 @@ void lockShared(int fd, const std::filesystem::path& file)
 
 enum class Read { Missing, SameAsReference, Bytes };
 
-// Reads the whole file into `bytes`. When its bytes turn out to be those of
-// `reference`, says so and leaves `bytes` empty: a backup that matches .dat
-// then costs a comparison, not a copy.
-Read readWhole(const std::filesystem::path& file, std::string& bytes,
-               std::string_view reference = {})
+struct Reading {
+    Read result = Read::Missing;
+    // The file's bytes before this offset are the reference's and were not
+    // kept; `bytes` holds the rest.
+    std::size_t offset = 0;
+};
+
+// Reads the whole file into `bytes`. As long as it agrees with `reference`
+// nothing is kept: a backup that matches .dat costs a comparison, and one
+// that differs, only what follows its first difference.
+Reading readWhole(const std::filesystem::path& file, std::string& bytes,
+                  std::string_view reference = {})
 {
     bytes.clear();
     // O_NONBLOCK: a FIFO in place of a record file must not hang the open.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
-            return Read::Missing;
+            return {};
         fail(file, "開けません（" + describe(errno) + "）");
     }
     const FileHandle handle(fd);
@@ -91,10 +98,10 @@ Read readWhole(const std::filesystem::path& file, std::string& bytes,
         fail(file, "通常のファイルではありません");
     lockShared(fd, file);
 
-    bool matching = info.st_size > 0 && static_cast<std::size_t>(info.st_size) == reference.size();
+    bool matching = !reference.empty();
     if (!matching)
         bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::size_t matched = 0;
+    Reading reading{Read::Bytes, 0};
     std::vector<char> chunk(std::size_t{1} << 20);
     for (;;) {
         const ssize_t n = ::read(fd, chunk.data(), chunk.size());
@@ -106,24 +113,21 @@ Read readWhole(const std::filesystem::path& file, std::string& bytes,
         if (n == 0)
             break;
         const std::string_view got(chunk.data(), static_cast<std::size_t>(n));
-        if (matching && reference.substr(matched, got.size()) == got) {
-            matched += got.size();
+        if (matching && reference.substr(reading.offset, got.size()) == got) {
+            reading.offset += got.size();
             continue;
         }
         if (matching) {
-            // The first difference: what matched so far is the reference's.
-            bytes.reserve(reference.size() + got.size());
-            bytes.assign(reference.substr(0, matched));
             matching = false;
+            const std::size_t size = static_cast<std::size_t>(info.st_size);
+            bytes.reserve(size > reading.offset ? size - reading.offset : got.size());
         }
         bytes += got;
     }
     // Closing releases the lock.
-    if (matching && matched == reference.size())
-        return Read::SameAsReference;
-    if (matching)
-        bytes.assign(reference.substr(0, matched));
-    return Read::Bytes;
+    if (matching && reading.offset == reference.size())
+        reading.result = Read::SameAsReference;
+    return reading;
 }
 
 std::uint32_t lineNumber(std::size_t n, const std::filesystem::path& file)
@@ -198,56 +202,67 @@ RecordCopy readCopy(const std::filesystem::path& file, std::string_view bytes, N
 // A backup that differs from .dat usually differs by a few lines: a record
 // one of them failed to get. The lines it shares with .dat at the start and
 // at the end are taken from .dat's reading, only those between are read.
-RecordCopy readBackup(const std::filesystem::path& file, std::string_view bytes,
+// The backup is .dat's first `offset` bytes followed by `kept`.
+RecordCopy readBackup(const std::filesystem::path& file, std::size_t offset, std::string_view kept,
                       const RecordCopy& dat, std::string_view datBytes, NumberTable& numbers)
 {
+    const std::size_t size = offset + kept.size();
+    const auto byte = [&](std::size_t at) { return at < offset ? datBytes[at] : kept[at - offset]; };
+    const auto linesBefore = [&](std::size_t at) {
+        const std::string_view shared = datBytes.substr(0, std::min(at, offset));
+        const std::string_view own = kept.substr(0, at > offset ? at - offset : 0);
+        return static_cast<std::size_t>(std::count(shared.begin(), shared.end(), '\n')
+                                        + std::count(own.begin(), own.end(), '\n'));
+    };
+
     // The common beginning, cut back to whole lines; compared a block at a
     // time, then byte by byte within the block that differs.
-    const std::size_t most = std::min(bytes.size(), datBytes.size());
+    const std::size_t most = std::min(size, datBytes.size());
     constexpr std::size_t block = 4096;
-    std::size_t same = 0;
-    while (same + block <= most && bytes.substr(same, block) == datBytes.substr(same, block))
+    std::size_t same = std::min(offset, most);
+    while (same + block <= most && kept.substr(same - offset, block) == datBytes.substr(same, block))
         same += block;
-    while (same < most && bytes[same] == datBytes[same])
+    while (same < most && byte(same) == datBytes[same])
         ++same;
-    const std::size_t lastEnd = bytes.substr(0, same).rfind('\n');
-    const std::size_t head = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+    std::size_t head = same;
+    while (head > 0 && byte(head - 1) != '\n')
+        --head;
 
-    // The common end, within what is left of both, starting on a line of
-    // its own in both. Compared a block at a time from the end.
+    // The common end, after the beginning in both and within what was kept,
+    // starting on a line of its own in both. Compared a block at a time
+    // from the end.
+    const std::size_t room = std::min(size - std::max(head, offset), datBytes.size() - head);
     std::size_t tail = 0;
     // Whether the `step` bytes before the last `tail` agree.
     const auto agree = [&](std::size_t step) {
-        return bytes.substr(bytes.size() - tail - step, step)
+        return kept.substr(kept.size() - tail - step, step)
             == datBytes.substr(datBytes.size() - tail - step, step);
     };
-    for (std::size_t size = block; tail < most - head;) {
-        const std::size_t step = std::min(size, most - head - tail);
+    for (std::size_t length = block; tail < room;) {
+        const std::size_t step = std::min(length, room - tail);
         if (agree(step)) {
             tail += step;
         } else if (step > 1) {
-            size = step / 2;
+            length = step / 2;
         } else {
             break;
         }
     }
-    const auto startsLine = [](std::string_view all, std::size_t at) {
-        return at == 0 || all[at - 1] == '\n';
+    const auto startsLine = [&](std::size_t at, bool inDat) {
+        return at == 0 || (inDat ? datBytes[at - 1] : byte(at - 1)) == '\n';
     };
     while (tail > 0
-           && !(startsLine(bytes, bytes.size() - tail)
-                && startsLine(datBytes, datBytes.size() - tail))) {
-        const std::size_t next = bytes.substr(bytes.size() - tail).find('\n');
+           && !(startsLine(size - tail, false) && startsLine(datBytes.size() - tail, true))) {
+        const std::size_t next = kept.substr(kept.size() - tail).find('\n');
         tail = next == std::string_view::npos ? 0 : tail - next - 1;
     }
 
-    const auto lineOf = [](std::string_view all, std::size_t at) {
-        const std::string_view before = all.substr(0, at);
-        return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
-    };
-    const std::size_t headLines = lineOf(bytes, head) - 1;
-    const std::size_t datTailLine = lineOf(datBytes, datBytes.size() - tail);
-    const std::size_t tailLine = lineOf(bytes, bytes.size() - tail);
+    const std::size_t headLines = linesBefore(head);
+    const std::size_t datTail = datBytes.size() - tail;
+    const std::size_t datTailLine =
+        static_cast<std::size_t>(std::count(datBytes.begin(), datBytes.begin()
+                                            + static_cast<std::ptrdiff_t>(datTail), '\n')) + 1;
+    const std::size_t tailLine = linesBefore(size - tail) + 1;
     const auto inHead = [&](std::uint32_t line) { return line <= headLines; };
     const auto inTail = [&](std::uint32_t line) { return tail > 0 && line >= datTailLine; };
     const auto moved = [&](std::uint32_t line) {
@@ -257,12 +272,22 @@ RecordCopy readBackup(const std::filesystem::path& file, std::string_view bytes,
     RecordCopy copy;
     copy.path = file;
     copy.exists = true;
+    copy.lines = linesBefore(size);
     for (const BadLine& bad : dat.badLines)
         if (inHead(bad.line))
             copy.badLines.push_back(bad);
+    // The middle; its start may lie in what was not kept, where it is .dat's.
+    const std::string_view ownMiddle =
+        kept.substr(std::max(head, offset) - offset, size - tail - std::max(head, offset));
+    std::string middleBytes;
+    if (head < offset) {
+        middleBytes.reserve(offset - head + ownMiddle.size());
+        middleBytes.append(datBytes.substr(head, offset - head));
+        middleBytes.append(ownMiddle);
+    }
     std::vector<Stamp> middle;
-    parseLines(bytes.substr(head, bytes.size() - tail - head), lineNumber(headLines + 1, file),
-               copy, middle, numbers);
+    parseLines(head < offset ? std::string_view(middleBytes) : ownMiddle,
+               lineNumber(headLines + 1, file), copy, middle, numbers);
     sortStamps(middle);
     for (const BadLine& bad : dat.badLines) {
         if (inTail(bad.line)) {
@@ -286,7 +311,8 @@ RecordCopy readBackup(const std::filesystem::path& file, std::string_view bytes,
         stamps->push_back(stamp);
     }
     stamps->insert(stamps->end(), next, middle.end());
-    count(copy, bytes, *stamps);
+    copy.emptyRecords = static_cast<std::size_t>(
+        std::count_if(stamps->begin(), stamps->end(), [](const Stamp& s) { return s.empty(); }));
     copy.stamps = std::move(stamps);
     return copy;
 }
@@ -334,7 +360,9 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
     for (std::size_t i = 0; i < recordFileNames.size(); ++i) {
         const std::filesystem::path file = directory / recordFileNames[i];
         std::string& bytes = i == 0 ? dat : backup;
-        switch (readWhole(file, bytes, i == 0 ? std::string_view() : std::string_view(dat))) {
+        const Reading reading =
+            readWhole(file, bytes, i == 0 ? std::string_view() : std::string_view(dat));
+        switch (reading.result) {
         case Read::Missing:
             folder.copies[i].path = file;
             break;
@@ -344,7 +372,7 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
             break;
         case Read::Bytes:
             folder.copies[i] = i > 0 && folder.copies[0].exists
-                ? readBackup(file, bytes, folder.copies[0], dat, numbers)
+                ? readBackup(file, reading.offset, bytes, folder.copies[0], dat, numbers)
                 : readCopy(file, bytes, numbers);
             break;
         }

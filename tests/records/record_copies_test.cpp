@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,32 +141,48 @@ TEST(ReadBackups, SameAsEachCopyReadAlone)
         "\"305\",\"2003/02/15 12:00\",\"\"\r\n", // half empty
         line("12", "2003/02/16 08:00", "外出"),  line("12", "2003/02/16 09:00", "復帰")};
     const auto pick = [&] { return pool[random() % pool.size()]; };
-    const auto describe = [](const RecordCopy& copy, const NumberTable& numbers) {
-        std::string text = std::to_string(copy.exists) + " lines " + std::to_string(copy.lines)
-            + " empty " + std::to_string(copy.emptyRecords) + "\n";
-        // Numbers are numbered in the order met, so the order of stamps
-        // differs between readings; the stamps themselves must not.
-        std::vector<std::string> stamps;
+    // A copy as what it says: its counts, its bad lines, and its stamps in
+    // an order that does not depend on how numbers were numbered.
+    struct Reading {
+        std::string counts;
+        std::vector<std::tuple<std::string, std::int64_t, int, std::uint32_t>> stamps;
+        std::vector<std::tuple<std::uint32_t, LineFault, bool, std::string>> badLines;
+        bool operator==(const Reading&) const = default;
+    };
+    const auto reading = [](const RecordCopy& copy, const NumberTable& numbers) {
+        Reading r;
+        r.counts = std::to_string(copy.exists) + " lines " + std::to_string(copy.lines)
+            + " empty " + std::to_string(copy.emptyRecords);
         for (const Stamp& s : *copy.stamps)
-            stamps.push_back(shownRecord(s, numbers) + " @" + std::to_string(s.line) + "\n");
-        std::sort(stamps.begin(), stamps.end());
-        for (const std::string& s : stamps)
-            text += s;
+            r.stamps.emplace_back(numbers.text(s.number), s.minute(),
+                                  s.kind ? static_cast<int>(*s.kind) : -1, s.line);
+        std::sort(r.stamps.begin(), r.stamps.end());
         for (const BadLine& bad : copy.badLines)
-            text += "bad @" + std::to_string(bad.line) + " " + std::to_string(static_cast<int>(bad.fault))
-                + (bad.torn ? " torn " : " ") + bad.shown + "\n";
-        return text;
+            r.badLines.emplace_back(bad.line, bad.fault, bad.torn, bad.shown);
+        return r;
     };
 
     testing::TempDir dir;
-    const std::filesystem::path alone = dir / "alone";
-    std::filesystem::create_directory(alone);
+    const std::filesystem::path single = dir / "alone";
+    std::filesystem::create_directory(single);
     for (int round = 0; round < 300; ++round) {
+        // Now and then the copies first share about a mebibyte, so that
+        // they differ only past the first block that reading compares: long
+        // lines (a number may be as long as it likes), then short ones up to
+        // a length near the block's end.
+        std::string common;
+        if (round % 20 == 0) {
+            const std::size_t length = (std::size_t{1} << 20) - random() % 200;
+            while (common.size() + 2000 < length)
+                common += "\"" + std::string(500 + random() % 500, '7') + "\",\"\",\"\"\r\n";
+            while (common.size() < length)
+                common += pick();
+        }
         std::vector<std::string> dat;
         for (int n = static_cast<int>(random() % 12); n > 0; --n)
             dat.push_back(pick());
         std::array<std::string, 3> copies;
-        copies[0] = testing::joined(dat);
+        copies[0] = common + testing::joined(dat);
         for (std::size_t c = 1; c < 3; ++c) {
             std::vector<std::string> lines = dat;
             for (int edits = static_cast<int>(random() % 3); edits > 0; --edits) {
@@ -183,7 +200,7 @@ TEST(ReadBackups, SameAsEachCopyReadAlone)
                 default: lines.push_back(pick().substr(0, random() % 20)); break; // torn
                 }
             }
-            copies[c] = testing::joined(lines);
+            copies[c] = common + testing::joined(lines);
         }
         if (random() % 4 == 0)
             copies[0] += pick().substr(0, 7);
@@ -192,12 +209,17 @@ TEST(ReadBackups, SameAsEachCopyReadAlone)
         NumberTable numbers;
         const RecordFolder together = readFolder(dir.path(), numbers);
         for (std::size_t c = 0; c < 3; ++c) {
-            writeBytes(alone / "stampora.dat", copies[c]);
+            writeBytes(single / "stampora.dat", copies[c]);
             NumberTable own;
-            const RecordFolder single = readFolder(alone, own);
-            ASSERT_EQ(describe(together.copies[c], numbers), describe(single.copies[0], own))
-                << "copy " << c << " of round " << round << "\n.dat:\n" << shownBytes(copies[0], 9999)
-                << "\nthis copy:\n" << shownBytes(copies[c], 9999);
+            const RecordFolder readAlone = readFolder(single, own);
+            const Reading mine = reading(together.copies[c], numbers);
+            const Reading alone = reading(readAlone.copies[0], own);
+            EXPECT_EQ(mine.counts, alone.counts);
+            EXPECT_EQ(mine.badLines, alone.badLines);
+            ASSERT_TRUE(mine == alone)
+                << "copy " << c << " of round " << round << "\n.dat:\n"
+                << shownBytes(copies[0].substr(common.size()), 9999) << "\nthis copy:\n"
+                << shownBytes(copies[c].substr(common.size()), 9999);
         }
     }
 }
