@@ -11,6 +11,7 @@
 // FOLDER (default: the current one) must lie on the disk to be measured; a
 // memory file system there is reported, since its syncs cost nothing.
 #include "figures.h"
+#include "options.h"
 #include "record_journal.h"
 
 #include <cerrno>
@@ -31,16 +32,12 @@
 
 namespace {
 
+using stampora::bench::die;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const stampora::StampRecord sample{"305", "2003/02/15 08:59", "出勤"};
-
-[[noreturn]] void die(const char* what, const std::string& detail)
-{
-    std::fprintf(stderr, "stampora_bench_record: %s: %s\n", what, detail.c_str());
-    std::exit(1);
-}
 
 void syncFolder(const fs::path& folder)
 {
@@ -91,14 +88,6 @@ const char* fileSystemName(const fs::path& folder, bool& inMemory)
     }
 }
 
-int positive(const char* text, const char* option)
-{
-    const int value = std::atoi(text);
-    if (value <= 0)
-        die("not a positive number", std::string(option) + " " + text);
-    return value;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,24 +95,10 @@ int main(int argc, char** argv)
     int runs = 7;
     int appends = 200;
     fs::path parent = ".";
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i + 1 >= argc)
-            die("option without a value", std::string(arg));
-        if (arg == "--runs")
-            runs = positive(argv[++i], "--runs");
-        else if (arg == "--appends")
-            appends = positive(argv[++i], "--appends");
-        else if (arg == "--dir")
-            parent = argv[++i];
-        else
-            die("unknown option", std::string(arg));
-    }
+    stampora::bench::programName = "stampora_bench_record";
+    stampora::bench::readOptions(argc, argv, {{"--runs", &runs}, {"--appends", &appends}}, parent);
 
-    std::string pattern = (parent / "stampora-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        die("cannot make a scratch folder", pattern + ": " + std::strerror(errno));
-    const fs::path scratch = fs::canonical(pattern);
+    const fs::path scratch = stampora::bench::scratchFolder(parent);
     const fs::path journalFolder = scratch / "journal";
     const fs::path baselineFolder = scratch / "baseline";
     const fs::path dataOnlyFolder = scratch / "data-only";

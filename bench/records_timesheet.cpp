@@ -8,6 +8,7 @@
 //
 //   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
 #include "figures.h"
+#include "options.h"
 #include "record_journal.h"
 #include "record_line.h"
 
@@ -31,22 +32,10 @@
 
 namespace {
 
+using stampora::bench::die;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void die(const char* what, const std::string& detail)
-{
-    std::fprintf(stderr, "stampora_bench_records: %s: %s\n", what, detail.c_str());
-    std::exit(1);
-}
-
-int positive(const char* text, const char* option)
-{
-    const int value = std::atoi(text);
-    if (value <= 0)
-        die("not a positive number", std::string(option) + " " + text);
-    return value;
-}
 
 // A workplace of 500 employees stamping in, out, back and off every day,
 // with the odd forgotten stamp, in time order as a clock writes them.
@@ -135,24 +124,10 @@ int main(int argc, char** argv)
     int runs = 5;
     int lines = 1000000;
     fs::path parent = fs::temp_directory_path();
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (i + 1 >= argc)
-            die("option without a value", std::string(arg));
-        if (arg == "--runs")
-            runs = positive(argv[++i], "--runs");
-        else if (arg == "--lines")
-            lines = positive(argv[++i], "--lines");
-        else if (arg == "--dir")
-            parent = argv[++i];
-        else
-            die("unknown option", std::string(arg));
-    }
+    stampora::bench::programName = "stampora_bench_records";
+    stampora::bench::readOptions(argc, argv, {{"--runs", &runs}, {"--lines", &lines}}, parent);
 
-    std::string pattern = (parent / "stampora-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        die("cannot make a scratch folder", pattern + ": " + std::strerror(errno));
-    const fs::path scratch = fs::canonical(pattern);
+    const fs::path scratch = stampora::bench::scratchFolder(parent);
     // A backup without the line at `fraction` of the file: a record whose
     // append failed there.
     const auto without = [](const std::string& bytes, double fraction) {

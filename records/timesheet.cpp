@@ -244,7 +244,17 @@ std::string flagText(const TimesheetRow& row)
 
 std::string dateText(std::int64_t day)
 {
-    return formatStampTime(stampTime(day * 1440)).substr(0, 10);
+    // Digit by digit: a timesheet has a date in every row.
+    const LocalDateTime t = stampTime(day * 1440);
+    std::string text = "0000/00/00";
+    const auto put = [&text](std::size_t end, int value, int digits) {
+        for (; digits > 0; --digits, value /= 10)
+            text[--end] = static_cast<char>('0' + value % 10);
+    };
+    put(4, t.year, 4);
+    put(7, t.month, 2);
+    put(10, t.day, 2);
+    return text;
 }
 
 std::string timeText(std::int64_t minute)
