@@ -1,6 +1,9 @@
 // Drives a stamp board and recordLine with arbitrary bytes as the typed
 // entry and checks every line the journal makes against an encoding built
-// here character by character with iconv's CP932 table.
+// here character by character with iconv's CP932 table, and that it reads
+// back: parseRecordLine gives a record whose line is that line. The three
+// texts of recordLine are also read as a line of their own, which must be
+// no record or one that reads the same once written again.
 //
 // The input is a list of commands, each an opcode byte (taken modulo 5)
 // followed by its operands:
@@ -146,6 +149,36 @@ std::string expectedField(std::string_view text)
     return out;
 }
 
+// A record the board can hand the journal: time and status both empty, or a
+// real stamp time and a status word.
+bool writable(const StampRecord& record)
+{
+    return record.stampedAt.empty() && record.status.empty()
+        ? true
+        : stampora::parseStampTime(record.stampedAt) && stampora::stampKindOf(record.status);
+}
+
+void checkReadBack(const StampRecord& record, const std::string& line)
+{
+    if (!writable(record))
+        return;
+    const stampora::ParsedLine parsed = stampora::parseRecordLine(line);
+    if (parsed.fault != stampora::LineFault::None)
+        fail("a line the journal writes does not read back", hex(line));
+    if (stampora::recordLine(parsed.record) != line)
+        fail("a line read back is written differently", hex(line));
+}
+
+void checkReadAnything(const std::string& bytes)
+{
+    const stampora::ParsedLine parsed = stampora::parseRecordLine(bytes);
+    if (parsed.fault != stampora::LineFault::None)
+        return;
+    const stampora::ParsedLine again = stampora::parseRecordLine(stampora::recordLine(parsed.record));
+    if (again.fault != stampora::LineFault::None || !(again.record == parsed.record))
+        fail("a record read from bytes does not read the same once written", hex(bytes));
+}
+
 void checkLine(const StampRecord& record, const std::string& line)
 {
     if (line.size() < 10 || line.compare(line.size() - 2, 2, "\r\n") != 0)
@@ -162,6 +195,7 @@ void checkLine(const StampRecord& record, const std::string& line)
              "number " + hex(record.number) + "\nstamp time " + hex(record.stampedAt)
                  + "\nstatus " + hex(record.status) + "\nline     " + hex(line)
                  + "\nexpected " + hex(expected));
+    checkReadBack(record, line);
 }
 
 std::string readFile(const std::filesystem::path& file)
@@ -289,6 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             r.stampedAt = in.text();
             r.status = in.text();
             checkLine(r, stampora::recordLine(r));
+            checkReadAnything(r.number + r.stampedAt + r.status + "\r\n");
             break;
         }
         }
