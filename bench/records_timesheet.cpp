@@ -174,6 +174,7 @@ int main(int argc, char** argv)
 
         std::vector<double> toolTimes;
         std::vector<double> iconvTimes;
+        std::vector<double> ratios;
         double toolPeak = 0;
         double iconvPeak = 0;
         for (int run = 0; run < runs; ++run) {
@@ -188,6 +189,7 @@ int main(int argc, char** argv)
             }
             toolTimes.push_back(tool.seconds * 1000.0);
             iconvTimes.push_back(iconv.seconds * 1000.0);
+            ratios.push_back(tool.seconds / iconv.seconds);
             toolPeak = std::max(toolPeak, tool.peakMiB);
             iconvPeak = std::max(iconvPeak, iconv.peakMiB);
             std::printf("  run %d: timesheet %8.1f ms   iconv %8.1f ms   ratio %.2fx\n", run + 1,
@@ -196,6 +198,7 @@ int main(int argc, char** argv)
         }
         std::printf("median of %d runs:\n", runs);
         stampora::bench::printFigure("timesheet to CSV", "ms", toolTimes, iconvTimes, 3.0);
+        std::printf("median of the runs' own ratios: %.2fx\n", stampora::bench::median(ratios));
         const double memoryRatio = toolPeak / inputMiB;
         std::printf("%-28s %10.1f MiB  input %10.1f MiB   ratio %.2fx   (goal <= 3.00x: %s)   "
                     "iconv's peak %.1f MiB\n",
