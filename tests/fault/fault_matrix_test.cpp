@@ -7,26 +7,20 @@
 // counts only those calls, so "the 1st write to stampora.bak" is exactly
 // that, whatever else the process does (the sanitizers make calls of their
 // own, and a created file adds an open, fsync and close of its folder).
+#include "run_program.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -67,7 +61,9 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
+using stampora::testing::ProgramResult;
 using stampora::testing::readBytes;
+using stampora::testing::runProgram;
 using stampora::testing::writeBytes;
 
 // Every byte belongs to a line that ends in CR LF, with no CR or LF inside.
@@ -84,41 +80,6 @@ bool wholeLines(const std::string& bytes)
     return true;
 }
 
-struct Outcome {
-    int spawnError = 0; // the command could not be started at all
-    int status = -1;    // as from waitpid
-    std::string out;
-    std::string err;
-};
-
-// Runs a command with its output and errors captured in files under `scratch`.
-Outcome run(const std::vector<std::string>& command, const fs::path& scratch)
-{
-    const fs::path outFile = scratch / "out";
-    const fs::path errFile = scratch / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    Outcome outcome;
-    pid_t pid = 0;
-    outcome.spawnError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (outcome.spawnError == 0)
-        while (waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR) {
-        }
-    outcome.out = readBytes(outFile);
-    outcome.err = readBytes(errFile);
-    return outcome;
-}
-
 // Whether strace can trace at all here, found once: where ptrace is refused
 // (a container without it, a seccomp filter) the strace rows are skipped,
 // saying why; a missing strace is a failure of the machine's setup instead.
@@ -129,14 +90,13 @@ struct StraceProbe {
 
     StraceProbe()
     {
-        const stampora::testing::TempDir dir;
-        const Outcome o =
-            run({"strace", "-qq", "-o", "/dev/null", "-e", "trace=none", "true"}, dir.path());
-        if (o.spawnError == ENOENT)
+        const ProgramResult o =
+            runProgram({"strace", "-qq", "-o", "/dev/null", "-e", "trace=none", "true"});
+        if (o.startError == ENOENT)
             missing = true;
-        else if (o.spawnError != 0)
-            broken = std::strerror(o.spawnError);
-        else if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) {
+        else if (o.startError != 0)
+            broken = std::strerror(o.startError);
+        else if (o.status != 0) {
             if (o.err.find("ptrace") != std::string::npos
                 || o.err.find("Operation not permitted") != std::string::npos)
                 refused = o.err;
@@ -218,14 +178,14 @@ TEST_P(FaultMatrix, Append)
     command.push_back(STAMPORA_FAULT_DRIVER);
     command.push_back(records_.string());
 
-    const Outcome o = run(command, root_);
-    ASSERT_EQ(o.spawnError, 0) << command[0] << ": " << std::strerror(o.spawnError);
+    const ProgramResult o = runProgram(command);
+    ASSERT_EQ(o.startError, 0) << command[0] << ": " << std::strerror(o.startError);
     const std::string trace = readBytes(root_ / "trace");
     SCOPED_TRACE("driver said: " + o.out + "errors: " + o.err + "trace of the target:\n" + trace);
 
     if (c.expect == Expect::Success) {
         EXPECT_EQ(o.out, "ok\n");
-        EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0);
+        EXPECT_EQ(o.status, 0);
     } else {
         ASSERT_NE(o.out, "ok\n") << "the injected failure was reported as success";
         const char* state = c.expect == Expect::Whole ? "whole" : "unchanged";
@@ -233,7 +193,7 @@ TEST_P(FaultMatrix, Append)
                              + state + "\n")
             << "expected errno " << c.error << " (" << strerrorname_np(c.error) << ") at "
             << recordFiles[c.file];
-        EXPECT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 1);
+        EXPECT_EQ(o.status, 1);
     }
 
     const int failing = c.expect == Expect::Success ? 3 : c.file;

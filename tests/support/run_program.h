@@ -17,7 +17,8 @@
 namespace stampora::testing {
 
 struct ProgramResult {
-    int status = -1; // the exit status; 128 + the signal when killed
+    int startError = 0; // errno when the program could not be started at all
+    int status = -1;    // the exit status; 128 + the signal when killed
     std::string out;
     std::string err;
 };
@@ -28,11 +29,14 @@ struct RunOptions {
     std::filesystem::path standardOutput = {};  // a file instead of the captured output
 };
 
+// The program is looked up on the PATH unless its name holds a slash.
 inline ProgramResult runProgram(const std::vector<std::string>& args, const RunOptions& options = {})
 {
     int out[2];
     int err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0)
+    // Closed by a successful exec; otherwise the child sends its errno here.
+    int start[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe2(start, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -59,12 +63,19 @@ inline ProgramResult runProgram(const std::vector<std::string>& args, const RunO
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t sent = ::write(start[1], &error, sizeof error);
         ::_exit(127);
     }
     ::close(out[1]);
     ::close(err[1]);
+    ::close(start[1]);
     ProgramResult result;
+    if (::read(start[0], &result.startError, sizeof result.startError)
+        != static_cast<ssize_t>(sizeof result.startError))
+        result.startError = 0;
+    ::close(start[0]);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
