@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     stampora::records::TimesheetRequest request;
     std::vector<std::string> sheetFolders;
     CLI::App* timesheet = command(
-        "timesheet", "勤務表（社員番号・日ごとの出勤、退勤、外出、勤務時間）を書き出します",
+        "timesheet", "勤務表（出勤、退勤、外出、勤務時間、時間外・深夜・休日の時間、出勤簿）を書き出します",
         sheetFolders);
     CLI::Option* month = timesheet->add_option("--month", request.month,
                                                "この月の日付の行だけ")->type_name("YYYY-MM");
@@ -92,6 +92,15 @@ int main(int argc, char** argv)
     timesheet->add_option("--encoding", request.encoding,
                           "CSV の文字コード: utf-8（既定、BOM 付き）か cp932")
         ->type_name("ENC");
+    timesheet->add_option("--holiday", request.holiday,
+                          "法定休日の曜日: 日（既定）月 火 水 木 金 土、または none")
+        ->type_name("曜日");
+    timesheet->add_option("--week-start", request.weekStart,
+                          "週の起算日の曜日: 日（既定）月 火 水 木 金 土")
+        ->type_name("曜日");
+    timesheet->add_option("--weekly-hours", request.weeklyHours,
+                          "週の法定労働時間: 40（既定）か 44（特例措置対象事業場）")
+        ->type_name("時間");
     for (CLI::App* each : {&app, check, timesheet})
         for (CLI::Option* option : each->get_options())
             if (option->get_group() == "Options")

@@ -98,6 +98,34 @@ DateRange requestedRange(const TimesheetRequest& request)
     return range;
 }
 
+FigureSettings requestedSettings(const TimesheetRequest& request)
+{
+    FigureSettings settings;
+    if (request.holiday == "none") {
+        settings.legalHoliday.reset();
+    } else if (!request.holiday.empty()) {
+        settings.legalHoliday = parseWeekday(request.holiday);
+        if (!settings.legalHoliday)
+            throw UsageError("--holiday には 日 月 火 水 木 金 土 のどれか（sun .. sat も可）か none を指定してください: "
+                             + request.holiday);
+    }
+    if (!request.weekStart.empty()) {
+        const std::optional<int> start = parseWeekday(request.weekStart);
+        if (!start)
+            throw UsageError("--week-start には 日 月 火 水 木 金 土 のどれか（sun .. sat も可）を指定してください: "
+                             + request.weekStart);
+        settings.weekStart = *start;
+    }
+    if (!request.weeklyHours.empty()) {
+        const std::optional<int> hours =
+            request.weeklyHours.size() <= 2 ? digits(request.weeklyHours) : std::nullopt;
+        if (!hours || !validWeeklyHours(*hours))
+            throw UsageError("--weekly-hours には 40 か 44 を指定してください: " + request.weeklyHours);
+        settings.weeklyHours = *hours;
+    }
+    return settings;
+}
+
 enum class OutputKind { Stdout, Csv, Xlsx };
 
 OutputKind outputKind(const TimesheetRequest& request)
@@ -106,14 +134,10 @@ OutputKind outputKind(const TimesheetRequest& request)
         throw UsageError("出力先を -o で指定してください（.xlsx、.csv、または標準出力の -）");
     if (request.output == "-")
         return OutputKind::Stdout;
-    std::string extension = std::filesystem::path(request.output).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".csv")
-        return OutputKind::Csv;
-    if (extension == ".xlsx")
-        return OutputKind::Xlsx;
-    throw UsageError(request.output + ": 出力ファイルの名前は .xlsx か .csv で終えてください");
+    const std::optional<OutputFormat> format = outputFormatOf(request.output);
+    if (!format)
+        throw UsageError(request.output + ": 出力ファイルの名前は .xlsx か .csv で終えてください");
+    return *format == OutputFormat::Csv ? OutputKind::Csv : OutputKind::Xlsx;
 }
 
 CsvEncoding csvEncoding(const TimesheetRequest& request, OutputKind kind)
@@ -195,6 +219,7 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
     try {
         refuseRepeatedFolders(request.folders);
         const DateRange range = requestedRange(request);
+        const FigureSettings settings = requestedSettings(request);
         const OutputKind kind = outputKind(request);
         const CsvEncoding encoding = csvEncoding(request, kind);
         if (kind != OutputKind::Stdout)
@@ -211,20 +236,13 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
             warnings += warnAbout(folder, err);
             collectEvents(folder, f, events);
         }
-        std::vector<TimesheetRow> rows = pairShifts(std::move(events));
-        sortRows(rows, numbers);
-        keepWithin(rows, range);
+        const Timesheet sheet =
+            buildTimesheet(std::move(events), std::move(numbers), range, settings);
 
-        if (kind == OutputKind::Xlsx) {
-            ReplacingFile file(request.output);
-            writeTimesheetXlsx(file.temporaryPath(), rows, monthTotals(rows), numbers);
-            file.commit();
-        } else if (kind == OutputKind::Csv) {
-            ReplacingFile file(request.output);
-            file.write(timesheetCsv(rows, numbers, encoding));
-            file.commit();
+        if (kind != OutputKind::Stdout) {
+            saveTimesheet(sheet, request.output, request.folders, encoding);
         } else {
-            const std::string csv = timesheetCsv(rows, numbers, encoding);
+            const std::string csv = timesheetCsv(sheet.rows, sheet.numbers, encoding);
             out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
             out.flush();
             if (!out)

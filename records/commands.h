@@ -24,6 +24,9 @@ struct TimesheetRequest {
     std::string to;                             // "YYYY-MM-DD", or empty
     std::string output;                         // a .xlsx or .csv file, or "-" for CSV on `out`
     std::string encoding;                       // CSV only: "utf-8" (the default) or "cp932"
+    std::string holiday;                        // the legal day off: "日" .. "土" or "none"; empty: 日
+    std::string weekStart;                      // "日" .. "土"; empty: 日
+    std::string weeklyHours;                    // "40" or "44"; empty: 40
 };
 
 // Writes the timesheet; warnings (lines left out, copies that differ or are

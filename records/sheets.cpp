@@ -1,20 +1,18 @@
 #include "sheets.h"
 
 #include "cp932.h"
+#include "output_file.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 #include <xlsxwriter.h>
 
 namespace stampora::records {
 namespace {
-
-constexpr std::array<std::string_view, 8> detailHeaders{
-    "社員番号", "日付", "出勤", "退勤", "外出回数", "外出時間", "勤務時間", "注意"};
-constexpr std::array<std::string_view, 5> totalHeaders{
-    "社員番号", "月", "出勤日数", "勤務時間", "注意のある行"};
 
 // The 退勤 as it stands in its row: the time alone on the row's own date,
 // with its date on a later one.
@@ -25,17 +23,21 @@ std::string clockOutText(const TimesheetRow& row)
     return day == row.date() ? time : dateText(day) + " " + time;
 }
 
-// The eight texts of a 明細 row, as the CSV holds them.
-std::array<std::string, 8> detailTexts(const TimesheetRow& row, const NumberTable& numbers)
+// A row's texts after its number and date: 出勤 to 注意.
+std::array<std::string, 9> rowTexts(const TimesheetRow& row)
 {
     const bool shift = row.clockIn.has_value();
-    return {numbers.text(row.number),
-            dateText(row.date()),
-            shift ? timeText(*row.clockIn) : "",
+    const auto figure = [&](std::int64_t minutes) {
+        return row.worked ? durationText(minutes) : std::string();
+    };
+    return {shift ? timeText(*row.clockIn) : "",
             row.clockOut ? clockOutText(row) : "",
             shift ? std::to_string(row.breaks) : "",
             shift ? durationText(row.breakMinutes) : "",
-            row.worked ? durationText(*row.worked) : "",
+            figure(row.worked.value_or(0)),
+            figure(row.overtime),
+            figure(row.lateNight),
+            figure(row.holiday),
             flagText(row)};
 }
 
@@ -134,45 +136,404 @@ void check(lxw_error error, const std::filesystem::path& file)
         throw SheetError(file.string() + ": セルを書き込めません（" + lxw_strerror(error) + "）");
 }
 
-lxw_format* numberFormat(lxw_workbook* book, const char* pattern)
+// The formats every sheet shares.
+struct Formats {
+    explicit Formats(lxw_workbook* book)
+    {
+        const auto numberFormat = [book](const char* pattern) {
+            lxw_format* format = workbook_add_format(book);
+            format_set_num_format(format, pattern);
+            return format;
+        };
+        header = workbook_add_format(book);
+        format_set_bold(header);
+        format_set_bg_color(header, 0xE8E8E8);
+        format_set_border(header, LXW_BORDER_THIN);
+        title = workbook_add_format(book);
+        format_set_bold(title);
+        format_set_font_size(title, 16);
+        label = workbook_add_format(book);
+        format_set_bold(label);
+        text = numberFormat("@");
+        date = numberFormat("yyyy/mm/dd");
+        time = numberFormat("hh:mm");
+        dateTime = numberFormat("yyyy/mm/dd hh:mm");
+        month = numberFormat("yyyy/mm");
+        duration = numberFormat("[h]:mm");
+        sealLabel = workbook_add_format(book);
+        format_set_border(sealLabel, LXW_BORDER_THIN);
+        format_set_align(sealLabel, LXW_ALIGN_CENTER);
+        seal = workbook_add_format(book);
+        format_set_border(seal, LXW_BORDER_THIN);
+    }
+
+    lxw_format* header = nullptr;
+    lxw_format* title = nullptr;
+    lxw_format* label = nullptr;
+    lxw_format* text = nullptr;
+    lxw_format* date = nullptr;
+    lxw_format* time = nullptr;
+    lxw_format* dateTime = nullptr;
+    lxw_format* month = nullptr;
+    lxw_format* duration = nullptr;
+    lxw_format* sealLabel = nullptr;
+    lxw_format* seal = nullptr;
+};
+
+// One sheet, written top to bottom as the workbook's constant memory asks.
+class Sheet {
+public:
+    Sheet(lxw_workbook* book, const std::string& name, const Formats& formats,
+          const std::filesystem::path& file)
+        : sheet_(workbook_add_worksheet(book, name.c_str())), formats_(formats), file_(file)
+    {
+        if (sheet_ == nullptr)
+            throw SheetError(file.string() + ": シート「" + name + "」を作れません");
+    }
+
+    lxw_worksheet* get() const { return sheet_; }
+
+    void text(lxw_row_t r, lxw_col_t c, const std::string& value, lxw_format* format = nullptr)
+    {
+        if (!value.empty())
+            check(worksheet_write_string(sheet_, r, c, value.c_str(), format), file_);
+    }
+    void number(lxw_row_t r, lxw_col_t c, double value, lxw_format* format = nullptr)
+    {
+        check(worksheet_write_number(sheet_, r, c, value, format), file_);
+    }
+    void moment(lxw_row_t r, lxw_col_t c, std::int64_t minute, lxw_format* format)
+    {
+        lxw_datetime value = cellTime(minute);
+        check(worksheet_write_datetime(sheet_, r, c, &value, format), file_);
+    }
+    void duration(lxw_row_t r, lxw_col_t c, std::int64_t minutes)
+    {
+        number(r, c, cellDuration(minutes), formats_.duration);
+    }
+    template <std::size_t N>
+    void header(lxw_row_t r, const std::array<std::string_view, N>& headers, lxw_col_t first = 0)
+    {
+        for (std::size_t c = 0; c < N; ++c)
+            text(r, static_cast<lxw_col_t>(first + c), std::string(headers[c]), formats_.header);
+    }
+
+    // The cells of a row from 出勤 on, starting at column `c`.
+    void rowCells(lxw_row_t r, lxw_col_t c, const TimesheetRow& row)
+    {
+        if (row.clockIn)
+            moment(r, c, *row.clockIn, formats_.time);
+        if (row.clockOut)
+            moment(r, c + 1, *row.clockOut,
+                   dayOf(*row.clockOut) == row.date() ? formats_.time : formats_.dateTime);
+        if (row.clockIn) {
+            number(r, c + 2, row.breaks);
+            duration(r, c + 3, row.breakMinutes);
+        }
+        if (row.worked) {
+            duration(r, c + 4, *row.worked);
+            duration(r, c + 5, row.overtime);
+            duration(r, c + 6, row.lateNight);
+            duration(r, c + 7, row.holiday);
+        }
+        text(r, c + 8, flagText(row));
+    }
+
+    // A month total's cells from 月 on, starting at column `c`.
+    void totalCells(lxw_row_t r, lxw_col_t c, const MonthTotal& total)
+    {
+        moment(r, c, stampMinute(LocalDateTime{total.year, total.month, 1, 0, 0, 0, 0}),
+               formats_.month);
+        number(r, c + 1, total.daysWorked);
+        duration(r, c + 2, total.worked);
+        duration(r, c + 3, total.overtime);
+        duration(r, c + 4, total.overtimeOver60);
+        duration(r, c + 5, total.holiday);
+        duration(r, c + 6, total.lateNight);
+        number(r, c + 7, total.flaggedRows);
+    }
+
+    template <std::size_t N>
+    void widths(const std::array<double, N>& characters)
+    {
+        for (std::size_t c = 0; c < N; ++c)
+            // Room for the filter's button beside the text.
+            check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                       std::min(characters[c] + 3, 60.0), nullptr),
+                  file_);
+    }
+
+    // On A4, one page wide (and at most `tall` pages tall, 0 for any),
+    // the header row `repeated` on every page, with a page header.
+    void printSetup(bool landscape, lxw_row_t repeated, std::uint16_t tall,
+                    const std::string& pageHeader)
+    {
+        worksheet_set_paper(sheet_, 9); // A4
+        if (landscape)
+            worksheet_set_landscape(sheet_);
+        else
+            worksheet_set_portrait(sheet_);
+        worksheet_fit_to_pages(sheet_, 1, tall);
+        worksheet_set_margins(sheet_, 0.5, 0.5, 0.75, 0.6);
+        worksheet_center_horizontally(sheet_);
+        worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);
+        check(worksheet_repeat_rows(sheet_, repeated, repeated), file_);
+        check(worksheet_set_header(sheet_, pageHeader.c_str()), file_);
+        check(worksheet_set_footer(sheet_, "&C&P / &N"), file_);
+    }
+
+private:
+    lxw_worksheet* sheet_ = nullptr;
+    const Formats& formats_;
+    const std::filesystem::path& file_;
+};
+
+// Text that a page header shows as it is: & starts a code there.
+std::string headerText(std::string_view text)
 {
-    lxw_format* format = workbook_add_format(book);
-    format_set_num_format(format, pattern);
-    return format;
+    std::string out;
+    for (const char c : text) {
+        if (c == '&')
+            out += '&';
+        out += c;
+    }
+    return out;
+}
+
+// A page header of three parts; Excel allows 255 characters in all.
+std::string pageHeader(const std::string& left, const std::string& centre, const std::string& right)
+{
+    std::string header = "&L" + headerText(left) + "&C" + headerText(centre) + "&R"
+        + headerText(right);
+    if (header.size() > 255)
+        header = "&L" + headerText(left) + "&R" + headerText(right);
+    return header.size() > 255 ? std::string("&L") + headerText(left) : header;
+}
+
+// Excel compares sheet names without case; so does this, for the letters
+// code page 932 holds: ASCII, full-width Latin, Greek and Cyrillic.
+std::u32string folded(std::string_view utf8)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : b & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if ((c >= U'A' && c <= U'Z') || (c >= U'\u0391' && c <= U'\u03A9')
+            || (c >= U'\u0410' && c <= U'\u042F'))
+            c += 0x20;
+        else if (c >= U'\uFF21' && c <= U'\uFF3A')
+            c += 0x20;
+        else if (c == U'\u0401')
+            c = U'\u0451';
+        out += c;
+    }
+    return out;
+}
+
+// The first `most` characters of UTF-8 text.
+std::string firstCharacters(const std::string& text, std::size_t most)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (characters++ == most)
+            return text.substr(0, i);
+    }
+    return text;
 }
 
 template <std::size_t N>
-void writeHeader(lxw_worksheet* sheet, const std::array<std::string_view, N>& headers,
-                 lxw_format* bold, const std::filesystem::path& file)
+std::array<double, N> headerWidths(const std::array<std::string_view, N>& headers)
+{
+    std::array<double, N> widths{};
+    for (std::size_t c = 0; c < N; ++c)
+        widths[c] = displayWidth(headers[c]);
+    return widths;
+}
+
+template <std::size_t N>
+void widen(std::array<double, N>& widths, const std::array<std::string, N>& texts)
 {
     for (std::size_t c = 0; c < N; ++c)
-        check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
-                                     std::string(headers[c]).c_str(), bold),
-              file);
+        widths[c] = std::max(widths[c], displayWidth(texts[c]));
 }
 
-template <std::size_t N>
-void finishSheet(lxw_worksheet* sheet, std::array<double, N> widths, std::size_t rows,
-                 const std::filesystem::path& file)
+constexpr std::string_view detailName = "明細";
+constexpr std::string_view totalName = "集計";
+
+void writeDetail(lxw_workbook* book, const Formats& formats, const Timesheet& sheet,
+                 const std::string& period, const std::filesystem::path& file)
 {
-    worksheet_freeze_panes(sheet, 1, 0);
-    check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(rows),
-                               static_cast<lxw_col_t>(N - 1)),
+    // Widths come first: each row leaves memory once written.
+    std::array<double, detailHeaders.size()> widths = headerWidths(detailHeaders);
+    for (const TimesheetRow& row : sheet.rows)
+        widen(widths, detailTexts(row, sheet.numbers));
+
+    Sheet detail(book, std::string(detailName), formats, file);
+    worksheet_freeze_panes(detail.get(), 1, 0);
+    check(worksheet_autofilter(detail.get(), 0, 0, static_cast<lxw_row_t>(sheet.rows.size()),
+                               static_cast<lxw_col_t>(detailHeaders.size() - 1)),
           file);
-    for (std::size_t c = 0; c < N; ++c)
-        // Room for the filter's button beside the text.
-        check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                   std::min(widths[c] + 3, 60.0), nullptr),
-              file);
+    detail.widths(widths);
+    detail.printSetup(true, 0, 0, pageHeader("勤務表 明細", period, ""));
+    detail.header(0, detailHeaders);
+    lxw_row_t r = 1;
+    for (const TimesheetRow& row : sheet.rows) {
+        detail.text(r, 0, sheet.numbers.text(row.number), formats.text);
+        detail.moment(r, 1, row.date() * 1440, formats.date);
+        detail.rowCells(r, 2, row);
+        ++r;
+    }
+}
+
+void writeTotals(lxw_workbook* book, const Formats& formats, const Timesheet& sheet,
+                 const std::string& period, const std::filesystem::path& file)
+{
+    std::array<double, totalHeaders.size()> widths = headerWidths(totalHeaders);
+    widths[1] = std::max(widths[1], 7.0);
+    for (std::size_t c = 3; c < 8; ++c)
+        widths[c] = std::max(widths[c], 7.0);
+    for (const MonthTotal& total : sheet.totals)
+        widths[0] = std::max(widths[0], displayWidth(sheet.numbers.text(total.number)));
+
+    // The period and the settings above the table; the table's header row
+    // stays in view and heads every printed page.
+    constexpr lxw_row_t headerRow = 3;
+    Sheet totals(book, std::string(totalName), formats, file);
+    worksheet_freeze_panes(totals.get(), headerRow + 1, 0);
+    check(worksheet_autofilter(totals.get(), headerRow, 0,
+                               static_cast<lxw_row_t>(headerRow + sheet.totals.size()),
+                               static_cast<lxw_col_t>(totalHeaders.size() - 1)),
+          file);
+    totals.widths(widths);
+    totals.printSetup(true, headerRow, 0, pageHeader("勤務表 集計", period, ""));
+    totals.text(0, 0, "期間", formats.label);
+    totals.text(0, 1, period);
+    totals.text(1, 0, "設定", formats.label);
+    totals.text(1, 1, settingsText(sheet.settings));
+    totals.header(headerRow, totalHeaders);
+    lxw_row_t r = headerRow + 1;
+    for (const MonthTotal& total : sheet.totals) {
+        totals.text(r, 0, sheet.numbers.text(total.number), formats.text);
+        totals.totalCells(r, 1, total);
+        ++r;
+    }
+}
+
+void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& sheet,
+               std::uint32_t number, const std::string& name, const std::string& period,
+               const std::filesystem::path& file)
+{
+    const std::vector<BookLine> lines = attendanceBook(sheet.rows, number, *sheet.days);
+    const std::vector<MonthTotal> totals = totalsOf(sheet.totals, number);
+    const std::string& numberText = sheet.numbers.text(number);
+
+    std::array<double, bookHeaders.size()> widths = headerWidths(bookHeaders);
+    for (const BookLine& line : lines)
+        widen(widths, bookTexts(line));
+    // Room for the totals below, which share the columns from 曜日 on.
+    for (std::size_t c = 1; c < totalHeaders.size(); ++c)
+        widths[c] = std::max(widths[c], displayWidth(totalHeaders[c]));
+    widths[widths.size() - 1] = std::max(widths[widths.size() - 1], 12.0); // the seal
+
+    constexpr lxw_row_t headerRow = 2;
+    Sheet out(book, name, formats, file);
+    worksheet_freeze_panes(out.get(), headerRow + 1, 0);
+    out.widths(widths);
+    // A month is one page; a longer period runs on, one page wide.
+    const std::int64_t dayCount = *sheet.days->to - *sheet.days->from + 1;
+    out.printSetup(false, headerRow, dayCount <= 31 ? 1 : 0,
+                   pageHeader("出勤簿", "社員番号 " + numberText, period));
+    out.text(0, 0, "出勤簿", formats.title);
+    out.text(0, 2, "社員番号", formats.label);
+    out.text(0, 3, numberText, formats.text);
+    out.text(1, 0, "期間", formats.label);
+    out.text(1, 2, period);
+    out.header(headerRow, bookHeaders);
+    lxw_row_t r = headerRow + 1;
+    for (const BookLine& line : lines) {
+        out.moment(r, 0, line.day * 1440, formats.date);
+        out.text(r, 1, std::string(weekdayName(weekdayOf(line.day))));
+        if (line.row != nullptr)
+            out.rowCells(r, 2, *line.row);
+        ++r;
+    }
+
+    // The totals as in 集計, under the days.
+    ++r;
+    out.text(r, 0, "合計", formats.label);
+    out.header(r, std::array<std::string_view, 8>{"月", "出勤日数", "勤務時間", "時間外", "60時間超",
+                                                  "休日", "深夜", "注意のある行"},
+               1);
+    ++r;
+    for (const MonthTotal& total : totals)
+        out.totalCells(r++, 1, total);
+
+    ++r;
+    out.text(r, 0, "期間", formats.label);
+    out.text(r, 2, period);
+    ++r;
+    out.text(r, 0, "設定", formats.label);
+    out.text(r, 2, settingsText(sheet.settings));
+
+    // The box for the seal of whoever confirms the book.
+    r += 2;
+    const auto sealColumn = static_cast<lxw_col_t>(bookHeaders.size() - 1);
+    out.text(r, sealColumn, "確認印", formats.sealLabel);
+    ++r;
+    check(worksheet_set_row(out.get(), r, 48, nullptr), file);
+    check(worksheet_write_blank(out.get(), r, sealColumn, formats.seal), file);
 }
 
 } // namespace
+
+std::array<std::string, 11> detailTexts(const TimesheetRow& row, const NumberTable& numbers)
+{
+    const std::array<std::string, 9> rest = rowTexts(row);
+    std::array<std::string, 11> texts;
+    texts[0] = numbers.text(row.number);
+    texts[1] = dateText(row.date());
+    std::copy(rest.begin(), rest.end(), texts.begin() + 2);
+    return texts;
+}
+
+std::array<std::string, 9> totalTexts(const MonthTotal& total, const NumberTable& numbers)
+{
+    std::string month = dateText(stampMinute(LocalDateTime{total.year, total.month, 1, 0, 0, 0, 0}) / 1440);
+    month.resize(7);
+    return {numbers.text(total.number),
+            month,
+            std::to_string(total.daysWorked),
+            durationText(total.worked),
+            durationText(total.overtime),
+            durationText(total.overtimeOver60),
+            durationText(total.holiday),
+            durationText(total.lateNight),
+            std::to_string(total.flaggedRows)};
+}
+
+std::array<std::string, 11> bookTexts(const BookLine& line)
+{
+    std::array<std::string, 11> texts;
+    texts[0] = dateText(line.day);
+    texts[1] = std::string(weekdayName(weekdayOf(line.day)));
+    if (line.row != nullptr) {
+        const std::array<std::string, 9> rest = rowTexts(*line.row);
+        std::copy(rest.begin(), rest.end(), texts.begin() + 2);
+    }
+    return texts;
+}
 
 std::string timesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
                          CsvEncoding encoding)
 {
     std::string csv = encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
-    csv.reserve(csv.size() + 64 * (rows.size() + 1));
+    csv.reserve(csv.size() + 72 * (rows.size() + 1));
     const auto line = [&](const auto& fields) {
         bool first = true;
         for (const auto& field : fields) {
@@ -185,94 +546,101 @@ std::string timesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTabl
     };
     line(detailHeaders);
     for (const TimesheetRow& row : rows) {
-        std::array<std::string, 8> texts = detailTexts(row, numbers);
+        std::array<std::string, 11> texts = detailTexts(row, numbers);
         texts[0] = defused(texts[0]);
         line(texts);
     }
     return csv;
 }
 
-void writeTimesheetXlsx(const std::filesystem::path& file, const std::vector<TimesheetRow>& rows,
-                        const std::vector<MonthTotal>& totals, const NumberTable& numbers)
+std::vector<std::string> bookSheetNames(const std::vector<std::string>& numbers)
+{
+    constexpr std::size_t longest = 31;
+    std::vector<std::u32string> taken{folded(detailName), folded(totalName), folded("History")};
+    std::vector<std::string> names;
+    names.reserve(numbers.size());
+    for (const std::string& number : numbers) {
+        std::string base = number.empty() ? std::string("番号なし") : number;
+        for (char& c : base)
+            if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos)
+                c = '_';
+        // Nor may a name start or end with an apostrophe.
+        if (base.front() == '\'')
+            base.front() = '_';
+        if (base.back() == '\'')
+            base.back() = '_';
+        std::string name = firstCharacters(base, longest);
+        for (int n = 2; std::find(taken.begin(), taken.end(), folded(name)) != taken.end(); ++n) {
+            const std::string suffix = " (" + std::to_string(n) + ")";
+            name = firstCharacters(base, longest - suffix.size()) + suffix;
+        }
+        taken.push_back(folded(name));
+        names.push_back(name);
+    }
+    return names;
+}
+
+void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& sheet)
 {
     constexpr std::size_t sheetRows = 1048576;
-    if (rows.size() >= sheetRows)
-        throw SheetError(file.string() + ": 行が " + std::to_string(rows.size())
+    if (sheet.rows.size() >= sheetRows)
+        throw SheetError(file.string() + ": 行が " + std::to_string(sheet.rows.size())
                          + " 行あり、1 枚のシートに入りません（期間を分けるか CSV にしてください）");
+    if (sheet.days && *sheet.days->to - *sheet.days->from + 1 >= std::int64_t{sheetRows} / 2)
+        throw SheetError(file.string() + ": 期間が長すぎて出勤簿のシートに入りません（期間を分けてください）");
 
+    const std::string period = sheet.days ? periodText(*sheet.days) : periodText(sheet.range);
     Workbook book(file);
-    lxw_format* bold = workbook_add_format(book.get());
-    format_set_bold(bold);
-    lxw_format* text = numberFormat(book.get(), "@");
-    lxw_format* date = numberFormat(book.get(), "yyyy/mm/dd");
-    lxw_format* time = numberFormat(book.get(), "hh:mm");
-    lxw_format* dateTime = numberFormat(book.get(), "yyyy/mm/dd hh:mm");
-    lxw_format* month = numberFormat(book.get(), "yyyy/mm");
-    lxw_format* duration = numberFormat(book.get(), "[h]:mm");
+    const Formats formats(book.get());
+    writeDetail(book.get(), formats, sheet, period, file);
+    writeTotals(book.get(), formats, sheet, period, file);
 
-    // Widths come first: each row leaves memory once written.
-    std::array<double, 8> detailWidths{};
-    for (std::size_t c = 0; c < detailHeaders.size(); ++c)
-        detailWidths[c] = displayWidth(detailHeaders[c]);
-    for (const TimesheetRow& row : rows) {
-        const std::array<std::string, 8> texts = detailTexts(row, numbers);
-        for (std::size_t c = 0; c < texts.size(); ++c)
-            detailWidths[c] = std::max(detailWidths[c], displayWidth(texts[c]));
-    }
-
-    lxw_worksheet* detail = workbook_add_worksheet(book.get(), "明細");
-    lxw_worksheet* summary = workbook_add_worksheet(book.get(), "集計");
-    if (detail == nullptr || summary == nullptr)
-        throw SheetError(file.string() + ": シートを作れません");
-    finishSheet(detail, detailWidths, rows.size(), file);
-    writeHeader(detail, detailHeaders, bold, file);
-    lxw_row_t r = 1;
-    for (const TimesheetRow& row : rows) {
-        check(worksheet_write_string(detail, r, 0, numbers.text(row.number).c_str(), text), file);
-        lxw_datetime day = cellTime(row.date() * 1440);
-        check(worksheet_write_datetime(detail, r, 1, &day, date), file);
-        if (row.clockIn) {
-            lxw_datetime in = cellTime(*row.clockIn);
-            check(worksheet_write_datetime(detail, r, 2, &in, time), file);
-        }
-        if (row.clockOut) {
-            lxw_datetime out = cellTime(*row.clockOut);
-            const bool sameDay = dayOf(*row.clockOut) == row.date();
-            check(worksheet_write_datetime(detail, r, 3, &out, sameDay ? time : dateTime), file);
-        }
-        if (row.clockIn) {
-            check(worksheet_write_number(detail, r, 4, row.breaks, nullptr), file);
-            check(worksheet_write_number(detail, r, 5, cellDuration(row.breakMinutes), duration),
-                  file);
-        }
-        if (row.worked)
-            check(worksheet_write_number(detail, r, 6, cellDuration(*row.worked), duration), file);
-        if (const std::string flags = flagText(row); !flags.empty())
-            check(worksheet_write_string(detail, r, 7, flags.c_str(), nullptr), file);
-        ++r;
-    }
-
-    std::array<double, 5> totalWidths{};
-    for (std::size_t c = 0; c < totalHeaders.size(); ++c)
-        totalWidths[c] = displayWidth(totalHeaders[c]);
-    totalWidths[1] = std::max(totalWidths[1], 7.0);
-    totalWidths[3] = std::max(totalWidths[3], 7.0);
-    for (const MonthTotal& total : totals)
-        totalWidths[0] = std::max(totalWidths[0], displayWidth(numbers.text(total.number)));
-    finishSheet(summary, totalWidths, totals.size(), file);
-    writeHeader(summary, totalHeaders, bold, file);
-    r = 1;
-    for (const MonthTotal& total : totals) {
-        check(worksheet_write_string(summary, r, 0, numbers.text(total.number).c_str(), text),
-              file);
-        lxw_datetime first{total.year, total.month, 1, 0, 0, 0.0};
-        check(worksheet_write_datetime(summary, r, 1, &first, month), file);
-        check(worksheet_write_number(summary, r, 2, total.daysWorked, nullptr), file);
-        check(worksheet_write_number(summary, r, 3, cellDuration(total.worked), duration), file);
-        check(worksheet_write_number(summary, r, 4, total.flaggedRows, nullptr), file);
-        ++r;
-    }
+    const std::vector<std::uint32_t> numbers = numbersWithRows(sheet.rows);
+    std::vector<std::string> texts;
+    texts.reserve(numbers.size());
+    for (const std::uint32_t number : numbers)
+        texts.push_back(sheet.numbers.text(number));
+    const std::vector<std::string> names = bookSheetNames(texts);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        writeBook(book.get(), formats, sheet, numbers[i], names[i], period, file);
     book.close(file);
+}
+
+std::optional<OutputFormat> outputFormatOf(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".csv")
+        return OutputFormat::Csv;
+    if (extension == ".xlsx")
+        return OutputFormat::Xlsx;
+    return std::nullopt;
+}
+
+void saveTimesheet(const Timesheet& sheet, const std::filesystem::path& file,
+                   const std::vector<std::filesystem::path>& folders, CsvEncoding encoding)
+{
+    const std::optional<OutputFormat> format = outputFormatOf(file);
+    if (!format)
+        throw OutputError(file.string() + ": 出力ファイルの名前は .xlsx か .csv で終えてください");
+    refuseRecordFile(file, folders);
+    ReplacingFile out(file);
+    if (*format == OutputFormat::Xlsx) {
+        try {
+            writeTimesheetXlsx(out.temporaryPath(), sheet);
+        } catch (const SheetError& e) {
+            // Named by the file the user asked for, not the temporary one.
+            std::string what = e.what();
+            const std::string temporary = out.temporaryPath().string();
+            if (what.starts_with(temporary))
+                what.replace(0, temporary.size(), file.string());
+            throw SheetError(what);
+        }
+    } else {
+        out.write(timesheetCsv(sheet.rows, sheet.numbers, encoding));
+    }
+    out.commit();
 }
 
 } // namespace stampora::records

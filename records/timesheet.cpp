@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <tuple>
 
@@ -56,9 +57,10 @@ std::vector<TimesheetRow> pairShifts(std::vector<Event> events)
     std::vector<TimesheetRow> rows;
     rows.reserve(events.size() / 3); // a shift is usually three or four stamps
     std::optional<TimesheetRow> shift;
-    // The open going out of the open shift, if any.
+    // The open going out of the open shift, if any, and its breaks so far.
     bool isOut = false;
     std::int64_t wentOut = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> breaks;
     const auto close = [&](unsigned flags) {
         if (isOut)
             shift->flags |= NoComeBack;
@@ -66,6 +68,7 @@ std::vector<TimesheetRow> pairShifts(std::vector<Event> events)
         rows.push_back(*shift);
         shift.reset();
         isOut = false;
+        breaks.clear();
     };
     const auto lone = [&](const Event& e) {
         TimesheetRow row;
@@ -110,6 +113,7 @@ std::vector<TimesheetRow> pairShifts(std::vector<Event> events)
             } else {
                 ++shift->breaks;
                 shift->breakMinutes += e.minute - wentOut;
+                breaks.emplace_back(wentOut, e.minute);
                 isOut = false;
             }
             break;
@@ -123,7 +127,10 @@ std::vector<TimesheetRow> pairShifts(std::vector<Event> events)
                 // A going out still open is dropped before the time is worked out.
                 shift->clockOut = e.minute;
                 shift->worked = e.minute - *shift->clockIn - shift->breakMinutes;
-                close(0);
+                const WorkSplit split = splitWork(*shift->clockIn, e.minute, breaks);
+                shift->lateNight = split.lateNight;
+                shift->workedOnFirstDay = split.onFirstDay;
+                close(breakTooShort(*shift->worked, shift->breakMinutes) ? ShortBreak : 0u);
             }
             break;
         }
@@ -205,7 +212,10 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
         const LocalDateTime t = stampTime(row.at);
         if (totals.empty() || totals.back().number != row.number || totals.back().year != t.year
             || totals.back().month != t.month) {
-            totals.push_back({row.number, t.year, t.month, 0, 0, 0});
+            totals.push_back({});
+            totals.back().number = row.number;
+            totals.back().year = t.year;
+            totals.back().month = t.month;
             lastShiftDay = none;
         }
         MonthTotal& total = totals.back();
@@ -213,7 +223,13 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
             ++total.daysWorked;
             lastShiftDay = row.date();
         }
-        total.worked += row.worked.value_or(0);
+        if (row.worked) {
+            total.worked += *row.worked;
+            total.overtime += row.overtime;
+            total.overtimeOver60 += row.overtimeOver60;
+            total.holiday += row.holiday;
+            total.lateNight += row.lateNight;
+        }
         if (row.flags != 0)
             ++total.flaggedRows;
     }
@@ -239,7 +255,81 @@ std::string flagText(const TimesheetRow& row)
         add("復帰なし");
     if (row.flags & NoGoOut)
         add("外出なし");
+    if (row.flags & ShortBreak)
+        add("休憩不足");
     return text;
+}
+
+std::optional<DateRange> coveredDays(const DateRange& range, const std::vector<TimesheetRow>& rows)
+{
+    DateRange days = range;
+    for (const TimesheetRow& row : rows) {
+        if (!range.from)
+            days.from = std::min(days.from.value_or(row.date()), row.date());
+        if (!range.to)
+            days.to = std::max(days.to.value_or(row.date()), row.date());
+    }
+    if (!days.from || !days.to)
+        return std::nullopt;
+    return days;
+}
+
+Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const DateRange& range,
+                         const FigureSettings& settings)
+{
+    Timesheet sheet;
+    sheet.numbers = std::move(numbers);
+    sheet.rows = pairShifts(std::move(events));
+    sortRows(sheet.rows, sheet.numbers);
+    computeFigures(sheet.rows, settings);
+    keepWithin(sheet.rows, range);
+    sheet.totals = monthTotals(sheet.rows);
+    sheet.range = range;
+    sheet.days = coveredDays(range, sheet.rows);
+    sheet.settings = settings;
+    return sheet;
+}
+
+std::vector<BookLine> attendanceBook(const std::vector<TimesheetRow>& rows, std::uint32_t number,
+                                     const DateRange& days)
+{
+    std::vector<BookLine> lines;
+    if (!days.from || !days.to)
+        return lines;
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [&](const TimesheetRow& row) { return row.number == number; });
+    const auto last = std::find_if(first, rows.end(),
+                                   [&](const TimesheetRow& row) { return row.number != number; });
+    auto next = first;
+    for (std::int64_t day = *days.from; day <= *days.to; ++day) {
+        // Rows before the period are not shown; the caller keeps them out.
+        while (next != last && next->date() < day)
+            ++next;
+        if (next == last || next->date() != day) {
+            lines.push_back({day, nullptr});
+            continue;
+        }
+        for (; next != last && next->date() == day; ++next)
+            lines.push_back({day, &*next});
+    }
+    return lines;
+}
+
+std::vector<std::uint32_t> numbersWithRows(const std::vector<TimesheetRow>& rows)
+{
+    std::vector<std::uint32_t> out;
+    for (const TimesheetRow& row : rows)
+        if (out.empty() || out.back() != row.number)
+            out.push_back(row.number);
+    return out;
+}
+
+std::vector<MonthTotal> totalsOf(const std::vector<MonthTotal>& totals, std::uint32_t number)
+{
+    std::vector<MonthTotal> out;
+    std::copy_if(totals.begin(), totals.end(), std::back_inserter(out),
+                 [&](const MonthTotal& total) { return total.number == number; });
+    return out;
 }
 
 std::string dateText(std::int64_t day)
@@ -271,6 +361,20 @@ std::string durationText(std::int64_t minutes)
     text += static_cast<char>('0' + minutes % 60 / 10);
     text += static_cast<char>('0' + minutes % 10);
     return text;
+}
+
+std::string periodText(const DateRange& days)
+{
+    return (days.from ? dateText(*days.from) : std::string()) + "〜"
+        + (days.to ? dateText(*days.to) : std::string());
+}
+
+std::string settingsText(const FigureSettings& settings)
+{
+    return "週の起算日 " + std::string(weekdayName(settings.weekStart)) + "曜日、法定休日 "
+        + (settings.legalHoliday ? std::string(weekdayName(*settings.legalHoliday)) + "曜日"
+                                 : std::string("なし"))
+        + "、週の法定労働時間 " + std::to_string(settings.weeklyHours) + " 時間";
 }
 
 } // namespace stampora::records

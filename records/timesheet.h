@@ -2,7 +2,9 @@
 
 // From the records of one or more folders to the timesheet: the union of
 // each folder's copies, the stamps of each number paired into shifts in
-// time order, and the monthly totals.
+// time order, their figures, the monthly totals and each number's
+// attendance book.
+#include "figures.h"
 #include "record_copies.h"
 
 #include <cstdint>
@@ -32,7 +34,12 @@ enum RowFlag : unsigned {
     NoComeBack = 1u << 1, // 復帰なし: a going out was never ended, its time dropped
     NoGoOut = 1u << 2,    // 外出なし: a coming back with no going out
     NoClockIn = 1u << 3,  // 出勤なし: a stamp with no open shift, a row of its own
+    ShortBreak = 1u << 4, // 休憩不足: less break than the shift's length asks for
 };
+
+// The flags that say the records lack something, as opposed to what the
+// records show (休憩不足).
+inline constexpr unsigned recordFlags = NoClockOut | NoComeBack | NoGoOut | NoClockIn;
 
 // A shift from a 出勤, or a stamp that belongs to no shift.
 struct TimesheetRow {
@@ -47,6 +54,14 @@ struct TimesheetRow {
     std::optional<std::int64_t> worked;     // minutes; only for a shift closed by its 退勤
     unsigned flags = 0;
 
+    // Only for a shift closed by its 退勤 (worked set), in minutes. The first
+    // two are the pairing's; the rest are computeFigures'.
+    std::int64_t lateNight = 0;             // 深夜: work within 22:00 to 05:00
+    std::int64_t workedOnFirstDay = 0;      // work on the calendar day of the 出勤
+    std::int64_t holiday = 0;               // 休日: work on the legal day off
+    std::int64_t overtime = 0;              // 時間外: daily and weekly overtime
+    std::int64_t overtimeOver60 = 0;        // the part of it past the month's 60 h
+
     // The date the row belongs to, as days since 1970-01-01.
     std::int64_t date() const;
 };
@@ -55,7 +70,9 @@ struct TimesheetRow {
 inline constexpr std::int64_t longestShiftMinutes = 24 * 60;
 
 // Pairs each number's events in time order (equal minutes in recording
-// order) into rows, in that same order per number.
+// order) into rows, in that same order per number. A closed shift gets its
+// worked time, its late-night work, its work on its first day and the
+// 休憩不足 flag; computeFigures adds the rest.
 std::vector<TimesheetRow> pairShifts(std::vector<Event> events);
 
 // Employee numbers with their digit runs compared as numbers: "9" before
@@ -86,6 +103,10 @@ struct MonthTotal {
     int month = 0;
     int daysWorked = 0;          // dates with at least one shift
     std::int64_t worked = 0;     // minutes, the rows' worked time added up
+    std::int64_t overtime = 0;   // minutes, and so on: the rows' figures added up
+    std::int64_t overtimeOver60 = 0;
+    std::int64_t holiday = 0;
+    std::int64_t lateNight = 0;
     int flaggedRows = 0;
 };
 
@@ -96,10 +117,52 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows);
 // which stamp it was and when, as 出勤なし（外出 12:00）.
 std::string flagText(const TimesheetRow& row);
 
+// The days a timesheet covers: the range asked for, its open ends closed by
+// the first and the last row's date. Nothing when an end stays open (no
+// rows).
+std::optional<DateRange> coveredDays(const DateRange& range, const std::vector<TimesheetRow>& rows);
+
+// Everything a timesheet shows, for the rows of one period.
+struct Timesheet {
+    NumberTable numbers;
+    std::vector<TimesheetRow> rows;  // within the range, ordered by sortRows, with figures
+    std::vector<MonthTotal> totals;  // monthTotals of rows
+    DateRange range;                 // as asked for
+    std::optional<DateRange> days;   // coveredDays
+    FigureSettings settings;
+};
+
+// Pairs the events of the folders read into `numbers`, works out the
+// figures from all of them, and only then keeps the rows within `range`.
+Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const DateRange& range,
+                         const FigureSettings& settings);
+
+// One line of a number's attendance book: a day of the period and one of
+// its rows, or the day alone when it has none.
+struct BookLine {
+    std::int64_t day = 0;
+    const TimesheetRow* row = nullptr;
+};
+
+// Every day of `days`, in order, each with the number's rows of that date
+// one under another. `rows` ordered by sortRows.
+std::vector<BookLine> attendanceBook(const std::vector<TimesheetRow>& rows, std::uint32_t number,
+                                     const DateRange& days);
+
+// The numbers that have a row, in the rows' order.
+std::vector<std::uint32_t> numbersWithRows(const std::vector<TimesheetRow>& rows);
+
+// The number's month totals, in order.
+std::vector<MonthTotal> totalsOf(const std::vector<MonthTotal>& totals, std::uint32_t number);
+
 // Cell texts: "2003/02/15", "08:59", and a duration as "8:05" (hours may
 // pass 24).
 std::string dateText(std::int64_t day);
 std::string timeText(std::int64_t minute);
 std::string durationText(std::int64_t minutes);
+// "2003/02/15〜2003/03/14"; an open end left blank.
+std::string periodText(const DateRange& days);
+// "週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間".
+std::string settingsText(const FigureSettings& settings);
 
 } // namespace stampora::records

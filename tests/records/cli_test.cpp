@@ -144,9 +144,9 @@ TEST_F(Cli, CsvOnStandardOutputForOneMonth)
         run({"timesheet", records.string(), "--month", "2003-02", "-o", "-"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
-              "\xEF\xBB\xBF社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,注意\r\n"
-              "007,2003/02/15,22:00,2003/02/16 06:15,1,0:30,7:45,\r\n"
-              "12,2003/02/16,08:30,,0,0:00,,退勤なし\r\n");
+              "\xEF\xBB\xBF社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n"
+              "007,2003/02/15,22:00,2003/02/16 06:15,1,0:30,7:45,0:00,6:30,5:45,休憩不足\r\n"
+              "12,2003/02/16,08:30,,0,0:00,,,,,退勤なし\r\n");
 }
 
 TEST_F(Cli, CsvInCodePage932)
@@ -155,7 +155,7 @@ TEST_F(Cli, CsvInCodePage932)
                                                "2003-03-01", "--encoding", "cp932", "-o", "-"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.substr(0, 8), "\x8E\xD0\x88\xF5\x94\xD4\x8D\x86"); // 社員番号
-    EXPECT_NE(result.out.find("\r\n007,2003/03/01,08:00,,0,0:00,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n"),
+    EXPECT_NE(result.out.find("\r\n007,2003/03/01,08:00,,0,0:00,,,,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n"),
               std::string::npos);
 }
 
@@ -178,11 +178,11 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         cells[l.substr(0, tab)] = l.substr(tab + 1);
     }
     const std::map<std::string, std::string> expected{
-        {"sheets", "明細,集計"},
+        {"sheets", "明細,集計,007,12"},
         {"明細\tfreeze", "A2"},
-        {"明細\tfilter", "A1:H3"},
+        {"明細\tfilter", "A1:K3"},
         {"明細\tA1", "text 社員番号 [General]"},
-        {"明細\tH1", "text 注意 [General]"},
+        {"明細\tK1", "text 注意 [General]"},
         {"明細\tA2", "text 007 [@]"},
         {"明細\tB2", "datetime 2003-02-15 00:00 [yyyy/mm/dd]"},
         {"明細\tC2", "datetime 2003-02-15 22:00 [hh:mm]"},
@@ -190,27 +190,53 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         {"明細\tE2", "number 1 [General]"},
         {"明細\tF2", "duration 30min [[h]:mm]"},
         {"明細\tG2", "duration 465min [[h]:mm]"},
+        // Saturday 22:00 to Sunday 06:15 with half an hour out at 01:00.
+        {"明細\tH2", "duration 0min [[h]:mm]"},
+        {"明細\tI2", "duration 390min [[h]:mm]"},
+        {"明細\tJ2", "duration 345min [[h]:mm]"},
+        {"明細\tK2", "text 休憩不足 [General]"},
         {"明細\tA3", "text 12 [@]"},
         {"明細\tC3", "datetime 2003-02-16 08:30 [hh:mm]"},
-        {"明細\tH3", "text 退勤なし [General]"},
-        {"集計\tfreeze", "A2"},
-        {"集計\tfilter", "A1:E3"},
-        {"集計\tA2", "text 007 [@]"},
-        {"集計\tB2", "datetime 2003-02-01 00:00 [yyyy/mm]"},
-        {"集計\tC2", "number 1 [General]"},
-        {"集計\tD2", "duration 465min [[h]:mm]"},
-        {"集計\tE2", "number 0 [General]"},
-        {"集計\tE3", "number 1 [General]"},
+        {"明細\tK3", "text 退勤なし [General]"},
+        {"集計\tB1", "text 2003/02/01〜2003/02/28 [General]"},
+        {"集計\tB2", "text 週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間 [General]"},
+        {"集計\tfreeze", "A5"},
+        {"集計\tfilter", "A4:I6"},
+        {"集計\tI4", "text 注意のある行 [General]"},
+        {"集計\tA5", "text 007 [@]"},
+        {"集計\tB5", "datetime 2003-02-01 00:00 [yyyy/mm]"},
+        {"集計\tC5", "number 1 [General]"},
+        {"集計\tD5", "duration 465min [[h]:mm]"},
+        {"集計\tE5", "duration 0min [[h]:mm]"},
+        {"集計\tG5", "duration 345min [[h]:mm]"},
+        {"集計\tH5", "duration 390min [[h]:mm]"},
+        {"集計\tI5", "number 1 [General]"},
+        {"集計\tI6", "number 1 [General]"},
+        // An attendance book per number: every day of the month, the rows
+        // on theirs.
+        {"007\tD1", "text 007 [@]"},
+        {"007\tA4", "datetime 2003-02-01 00:00 [yyyy/mm/dd]"},
+        {"007\tB4", "text 土 [General]"},
+        {"007\tA18", "datetime 2003-02-15 00:00 [yyyy/mm/dd]"},
+        {"007\tC18", "datetime 2003-02-15 22:00 [hh:mm]"},
+        {"007\tJ18", "duration 345min [[h]:mm]"},
+        {"007\tA31", "datetime 2003-02-28 00:00 [yyyy/mm/dd]"},
+        {"007\tB34", "datetime 2003-02-01 00:00 [yyyy/mm]"},
+        {"007\tD34", "duration 465min [[h]:mm]"},
+        {"12\tC19", "datetime 2003-02-16 08:30 [hh:mm]"},
+        {"12\tK19", "text 退勤なし [General]"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(cells[key], value) << key;
     // Nothing beyond: a shift with no 退勤 has no 退勤 and no worked time.
     EXPECT_EQ(cells.count("明細\tD3"), 0u);
-    EXPECT_EQ(cells.count("明細\tG3"), 0u);
+    for (const char* column : {"G", "H", "I", "J"})
+        EXPECT_EQ(cells.count(std::string("明細\t") + column + "3"), 0u) << column;
     EXPECT_EQ(cells.count("明細\tA4"), 0u);
+    EXPECT_EQ(cells.count("007\tC17"), 0u);
     // Wide enough for the 退勤 with its date, and for the flags.
     EXPECT_GE(std::stoi(cells["明細\twidth D"]), 16);
-    EXPECT_GE(std::stoi(cells["明細\twidth H"]), 8);
+    EXPECT_GE(std::stoi(cells["明細\twidth K"]), 8);
 }
 
 TEST_F(Cli, NothingIsCreatedOrChangedInTheRecordFolder)

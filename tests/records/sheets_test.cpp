@@ -27,7 +27,7 @@ protected:
     }
 };
 
-const std::string header = "社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,注意\r\n";
+const std::string header = "社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n";
 
 TEST_F(Csv, Utf8WithByteOrderMarkAndCrLf)
 {
@@ -38,8 +38,8 @@ TEST_F(Csv, Utf8WithByteOrderMarkAndCrLf)
                               line("007", "2003/02/16 12:00", "復帰")});
     EXPECT_EQ(timesheetCsv(rows, numbers, CsvEncoding::Utf8),
               "\xEF\xBB\xBF" + header
-                  + "007,2003/02/15,22:00,2003/02/16 06:05,1,0:20,7:45,\r\n"
-                    "007,2003/02/16,,,,,,出勤なし（復帰 12:00）\r\n");
+                  + "007,2003/02/15,22:00,2003/02/16 06:05,1,0:20,7:45,0:00,6:40,0:00,休憩不足\r\n"
+                    "007,2003/02/16,,,,,,,,,出勤なし（復帰 12:00）\r\n");
 }
 
 TEST_F(Csv, NumbersAreQuotedOrDefusedAsNeeded)
@@ -62,7 +62,7 @@ TEST_F(Csv, Cp932ForOlderTools)
     cp932::encode(header, expected);
     expected.pop_back();
     expected.pop_back();
-    expected += "\r\n\xB1" "1,2003/02/15,08:00,,0,0:00,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n";
+    expected += "\r\n\xB1" "1,2003/02/15,08:00,,0,0:00,,,,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n";
     EXPECT_EQ(timesheetCsv(rows, numbers, CsvEncoding::Cp932), expected);
 }
 

@@ -73,18 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"forgotten_clock_out",
                  {"02/15 08:00 出勤", "02/16 08:05 出勤", "02/16 17:00 退勤"},
                  {"2003/02/15 08:00- 外出0/0:00 勤務なし 退勤なし",
-                  "2003/02/16 08:05-17:00 外出0/0:00 勤務8:55"}},
+                  "2003/02/16 08:05-17:00 外出0/0:00 勤務8:55 休憩不足"}},
         PairCase{"break_never_closed",
                  {"02/15 08:00 出勤", "02/15 12:00 外出", "02/15 17:00 退勤"},
-                 {"2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 復帰なし"}},
+                 {"2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 復帰なし、休憩不足"}},
         PairCase{"second_going_out_drops_the_first",
                  {"02/15 08:00 出勤", "02/15 10:00 外出", "02/15 12:00 外出", "02/15 12:30 復帰",
                   "02/15 17:00 退勤"},
-                 {"2003/02/15 08:00-17:00 外出1/0:30 勤務8:30 復帰なし"}},
+                 {"2003/02/15 08:00-17:00 外出1/0:30 勤務8:30 復帰なし、休憩不足"}},
         PairCase{"stray_come_back",
                  {"02/15 09:00 復帰", "02/15 10:00 出勤", "02/15 11:00 復帰", "02/15 18:00 退勤"},
                  {"2003/02/15 - 外出0/0:00 勤務なし 出勤なし（復帰 09:00）",
-                  "2003/02/15 10:00-18:00 外出0/0:00 勤務8:00 外出なし"}},
+                  "2003/02/15 10:00-18:00 外出0/0:00 勤務8:00 外出なし、休憩不足"}},
         PairCase{"stray_going_out_and_clock_out",
                  {"02/15 12:00 外出", "02/15 17:00 退勤"},
                  {"2003/02/15 - 外出0/0:00 勤務なし 出勤なし（外出 12:00）",
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2003/02/16 -09:00 外出0/0:00 勤務なし 出勤なし"}},
         PairCase{"clock_out_after_exactly_24_hours",
                  {"02/15 08:00 出勤", "02/16 08:00 退勤"},
-                 {"2003/02/15 08:00-2003/02/16 08:00 外出0/0:00 勤務24:00"}},
+                 {"2003/02/15 08:00-2003/02/16 08:00 外出0/0:00 勤務24:00 休憩不足"}},
         PairCase{"open_at_the_end_with_a_break_open",
                  {"02/15 08:00 出勤", "02/15 12:00 外出"},
                  {"2003/02/15 08:00- 外出0/0:00 勤務なし 退勤なし、復帰なし"}},
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         // straight back in, is two shifts ...
         PairCase{"equal_minutes_out_then_in",
                  {"02/15 08:00 出勤", "02/15 17:00 退勤", "02/15 17:00 出勤", "02/15 22:00 退勤"},
-                 {"2003/02/15 08:00-17:00 外出0/0:00 勤務9:00",
+                 {"2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 休憩不足",
                   "2003/02/15 17:00-22:00 外出0/0:00 勤務5:00"}},
         // ... while the same stamps recorded the other way round are not.
         PairCase{"equal_minutes_in_then_out",
@@ -123,7 +123,7 @@ TEST(PairingNumbers, OneNumbersStampsNeverCloseAnothersShift)
     }
     const std::vector<TimesheetRow> rows = pairShifts(all);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(described(rows[0]), "2003/02/15 08:00-17:00 外出0/0:00 勤務9:00");
+    EXPECT_EQ(described(rows[0]), "2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 休憩不足");
     EXPECT_EQ(described(rows[1]), "2003/02/15 09:00- 外出0/0:00 勤務なし 退勤なし、復帰なし");
 }
 
@@ -167,7 +167,7 @@ TEST_F(Union, ARecordCountsAsOftenAsTheCopyHoldingItMost)
     testing::writeCopies(dir.path(), {in8 + leave17, in8 + leave17 + again, in8 + leave17});
     EXPECT_EQ(rowsOf({dir.path()}),
               (std::vector<std::string>{"305 2003/02/15 08:00- 外出0/0:00 勤務なし 退勤なし",
-                                        "305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00"}));
+                                        "305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 休憩不足"}));
 }
 
 TEST_F(Union, SameMinuteFromDifferentCopiesFollowsDatThenBak)
@@ -178,7 +178,7 @@ TEST_F(Union, SameMinuteFromDifferentCopiesFollowsDatThenBak)
     testing::writeCopies(dir.path(), {in8 + leave17 + leave22, in17 + in8 + leave17 + leave22,
                                       std::nullopt});
     EXPECT_EQ(rowsOf({dir.path()}),
-              (std::vector<std::string>{"305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00",
+              (std::vector<std::string>{"305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 休憩不足",
                                         "305 2003/02/15 17:00-22:00 外出0/0:00 勤務5:00"}));
 }
 
@@ -188,7 +188,7 @@ TEST_F(Union, EmptyAndBadLinesTakeNoPart)
         + "\"305\",\"2003/02/15 12:00\",\"\"\r\n" + leave17 + "\"305\",\"2003/02/15 18:0";
     testing::writeAll(dir.path(), {bytes});
     EXPECT_EQ(rowsOf({dir.path()}),
-              (std::vector<std::string>{"305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00"}));
+              (std::vector<std::string>{"305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 休憩不足"}));
 }
 
 TEST_F(Union, FoldersAreAddedTogether)
@@ -199,7 +199,7 @@ TEST_F(Union, FoldersAreAddedTogether)
     testing::writeAll(dir / "yard", {leave17, line("10", "2003/02/15 09:00", "出勤")});
     EXPECT_EQ(rowsOf({dir / "entrance", dir / "yard"}),
               (std::vector<std::string>{"10 2003/02/15 09:00- 外出0/0:00 勤務なし 退勤なし",
-                                        "305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00"}));
+                                        "305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 休憩不足"}));
 }
 
 struct OrderCase {
@@ -259,7 +259,7 @@ TEST(Months, RowsAreChosenByDateAfterPairing)
     std::vector<TimesheetRow> inJanuary = rows;
     keepWithin(inJanuary, january);
     ASSERT_EQ(inJanuary.size(), 1u);
-    EXPECT_EQ(described(inJanuary[0]), "2003/01/31 22:00-2003/02/01 06:00 外出0/0:00 勤務8:00");
+    EXPECT_EQ(described(inJanuary[0]), "2003/01/31 22:00-2003/02/01 06:00 外出0/0:00 勤務8:00 休憩不足");
 
     std::vector<TimesheetRow> inFebruary = rows;
     keepWithin(inFebruary, february);
@@ -270,7 +270,7 @@ TEST(Months, RowsAreChosenByDateAfterPairing)
     EXPECT_EQ(totals[0].month, 2);
     EXPECT_EQ(totals[0].daysWorked, 2);
     EXPECT_EQ(totals[0].worked, 8 * 60);
-    EXPECT_EQ(totals[0].flaggedRows, 1);
+    EXPECT_EQ(totals[0].flaggedRows, 2); // a clock-out missing, a break too short
 }
 
 TEST(Months, TotalsPerNumberAndMonth)
