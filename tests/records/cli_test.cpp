@@ -135,7 +135,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"timesheet", "{records}", "--encoding", "cp932", "-o", "{out}/t.xlsx"}, 2,
                    "--encoding は CSV"},
         StatusCase{"output_folder_missing", {"timesheet", "{records}", "-o", "{out}/no/t.csv"}, 2,
-                   "一時ファイルを作れません"}),
+                   "一時ファイルを作れません"},
+        StatusCase{"weekly_hours_the_law_does_not_know",
+                   {"timesheet", "{records}", "--weekly-hours", "42", "-o", "-"}, 2,
+                   "--weekly-hours には 40 か 44"},
+        StatusCase{"unknown_legal_day_off", {"timesheet", "{records}", "--holiday", "日曜日", "-o", "-"},
+                   2, "--holiday には"},
+        StatusCase{"week_cannot_start_on_none",
+                   {"timesheet", "{records}", "--week-start", "none", "-o", "-"}, 2,
+                   "--week-start には"},
+        StatusCase{"settings_in_english_and_44_hours",
+                   {"timesheet", "{records}", "--holiday", "sat", "--week-start", "Mon",
+                    "--weekly-hours", "44", "-o", "-"},
+                   0, ""}),
     [](const ::testing::TestParamInfo<StatusCase>& row) { return row.param.name; });
 
 TEST_F(Cli, CsvOnStandardOutputForOneMonth)
