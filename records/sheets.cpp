@@ -136,47 +136,66 @@ void check(lxw_error error, const std::filesystem::path& file)
         throw SheetError(file.string() + ": セルを書き込めません（" + lxw_strerror(error) + "）");
 }
 
-// The formats every sheet shares.
+// The formats every sheet shares. Table cells carry thin borders, so a
+// printed sheet shows its tables ruled and nothing else.
 struct Formats {
     explicit Formats(lxw_workbook* book)
     {
-        const auto numberFormat = [book](const char* pattern) {
+        const auto cell = [book](const char* pattern) {
             lxw_format* format = workbook_add_format(book);
-            format_set_num_format(format, pattern);
+            if (pattern != nullptr)
+                format_set_num_format(format, pattern);
+            format_set_border(format, LXW_BORDER_THIN);
+            format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
             return format;
         };
-        header = workbook_add_format(book);
+        header = cell(nullptr);
         format_set_bold(header);
         format_set_bg_color(header, 0xE8E8E8);
-        format_set_border(header, LXW_BORDER_THIN);
         title = workbook_add_format(book);
         format_set_bold(title);
         format_set_font_size(title, 16);
         label = workbook_add_format(book);
         format_set_bold(label);
-        text = numberFormat("@");
-        date = numberFormat("yyyy/mm/dd");
-        time = numberFormat("hh:mm");
-        dateTime = numberFormat("yyyy/mm/dd hh:mm");
-        month = numberFormat("yyyy/mm");
-        duration = numberFormat("[h]:mm");
-        sealLabel = workbook_add_format(book);
-        format_set_border(sealLabel, LXW_BORDER_THIN);
-        format_set_align(sealLabel, LXW_ALIGN_CENTER);
-        seal = workbook_add_format(book);
-        format_set_border(seal, LXW_BORDER_THIN);
+        subtitle = workbook_add_format(book);
+        format_set_bold(subtitle);
+        format_set_font_size(subtitle, 12);
+        format_set_align(subtitle, LXW_ALIGN_VERTICAL_BOTTOM);
+        numberTitle = numberFormat(book, "@");
+        format_set_bold(numberTitle);
+        format_set_font_size(numberTitle, 12);
+        format_set_align(numberTitle, LXW_ALIGN_VERTICAL_BOTTOM);
+        text = cell("@");
+        plain = cell(nullptr);
+        date = cell("yyyy/mm/dd");
+        time = cell("hh:mm");
+        dateTime = cell("yyyy/mm/dd hh:mm");
+        month = cell("yyyy/mm");
+        duration = cell("[h]:mm");
+        seal = cell(nullptr);
+        format_set_align(seal, LXW_ALIGN_CENTER);
+    }
+
+    static lxw_format* numberFormat(lxw_workbook* book, const char* pattern)
+    {
+        lxw_format* format = workbook_add_format(book);
+        format_set_num_format(format, pattern);
+        return format;
     }
 
     lxw_format* header = nullptr;
     lxw_format* title = nullptr;
     lxw_format* label = nullptr;
+    lxw_format* subtitle = nullptr;
+    lxw_format* numberTitle = nullptr; // an employee number beside a title
+    // Table cells:
     lxw_format* text = nullptr;
+    lxw_format* plain = nullptr; // a count, a flag, or nothing
     lxw_format* date = nullptr;
     lxw_format* time = nullptr;
     lxw_format* dateTime = nullptr;
     lxw_format* month = nullptr;
     lxw_format* duration = nullptr;
-    lxw_format* sealLabel = nullptr;
     lxw_format* seal = nullptr;
 };
 
@@ -185,7 +204,8 @@ class Sheet {
 public:
     Sheet(lxw_workbook* book, const std::string& name, const Formats& formats,
           const std::filesystem::path& file)
-        : sheet_(workbook_add_worksheet(book, name.c_str())), formats_(formats), file_(file)
+        : book_(book), name_(name), sheet_(workbook_add_worksheet(book, name.c_str())),
+          formats_(formats), file_(file)
     {
         if (sheet_ == nullptr)
             throw SheetError(file.string() + ": シート「" + name + "」を作れません");
@@ -193,14 +213,21 @@ public:
 
     lxw_worksheet* get() const { return sheet_; }
 
+    // Empty text is a blank cell, ruled when its format is.
     void text(lxw_row_t r, lxw_col_t c, const std::string& value, lxw_format* format = nullptr)
     {
         if (!value.empty())
             check(worksheet_write_string(sheet_, r, c, value.c_str(), format), file_);
+        else if (format != nullptr)
+            blank(r, c, format);
     }
-    void number(lxw_row_t r, lxw_col_t c, double value, lxw_format* format = nullptr)
+    void blank(lxw_row_t r, lxw_col_t c, lxw_format* format)
     {
-        check(worksheet_write_number(sheet_, r, c, value, format), file_);
+        check(worksheet_write_blank(sheet_, r, c, format), file_);
+    }
+    void number(lxw_row_t r, lxw_col_t c, double value)
+    {
+        check(worksheet_write_number(sheet_, r, c, value, formats_.plain), file_);
     }
     void moment(lxw_row_t r, lxw_col_t c, std::int64_t minute, lxw_format* format)
     {
@@ -209,57 +236,61 @@ public:
     }
     void duration(lxw_row_t r, lxw_col_t c, std::int64_t minutes)
     {
-        number(r, c, cellDuration(minutes), formats_.duration);
+        check(worksheet_write_number(sheet_, r, c, cellDuration(minutes), formats_.duration),
+              file_);
+    }
+    void month(lxw_row_t r, lxw_col_t c, const MonthTotal& total)
+    {
+        moment(r, c, stampMinute(LocalDateTime{total.year, total.month, 1, 0, 0, 0, 0}),
+               formats_.month);
     }
     template <std::size_t N>
-    void header(lxw_row_t r, const std::array<std::string_view, N>& headers, lxw_col_t first = 0)
+    void header(lxw_row_t r, const std::array<std::string_view, N>& headers)
     {
         for (std::size_t c = 0; c < N; ++c)
-            text(r, static_cast<lxw_col_t>(first + c), std::string(headers[c]), formats_.header);
+            text(r, static_cast<lxw_col_t>(c), std::string(headers[c]), formats_.header);
     }
 
-    // The cells of a row from 出勤 on, starting at column `c`.
+    // A row's cells from 出勤 on, from column `c`; what it lacks is a ruled
+    // blank.
     void rowCells(lxw_row_t r, lxw_col_t c, const TimesheetRow& row)
     {
         if (row.clockIn)
             moment(r, c, *row.clockIn, formats_.time);
+        else
+            blank(r, c, formats_.time);
         if (row.clockOut)
             moment(r, c + 1, *row.clockOut,
                    dayOf(*row.clockOut) == row.date() ? formats_.time : formats_.dateTime);
+        else
+            blank(r, c + 1, formats_.time);
         if (row.clockIn) {
             number(r, c + 2, row.breaks);
             duration(r, c + 3, row.breakMinutes);
+        } else {
+            blank(r, c + 2, formats_.plain);
+            blank(r, c + 3, formats_.duration);
         }
-        if (row.worked) {
-            duration(r, c + 4, *row.worked);
-            duration(r, c + 5, row.overtime);
-            duration(r, c + 6, row.lateNight);
-            duration(r, c + 7, row.holiday);
+        const std::array<std::int64_t, 4> figures{row.worked.value_or(0), row.overtime,
+                                                  row.lateNight, row.holiday};
+        for (std::size_t k = 0; k < figures.size(); ++k) {
+            const auto column = static_cast<lxw_col_t>(c + 4 + k);
+            if (row.worked)
+                duration(r, column, figures[k]);
+            else
+                blank(r, column, formats_.duration);
         }
-        text(r, c + 8, flagText(row));
+        text(r, c + 8, flagText(row), formats_.plain);
     }
 
-    // A month total's cells from 月 on, starting at column `c`.
-    void totalCells(lxw_row_t r, lxw_col_t c, const MonthTotal& total)
-    {
-        moment(r, c, stampMinute(LocalDateTime{total.year, total.month, 1, 0, 0, 0, 0}),
-               formats_.month);
-        number(r, c + 1, total.daysWorked);
-        duration(r, c + 2, total.worked);
-        duration(r, c + 3, total.overtime);
-        duration(r, c + 4, total.overtimeOver60);
-        duration(r, c + 5, total.holiday);
-        duration(r, c + 6, total.lateNight);
-        number(r, c + 7, total.flaggedRows);
-    }
-
+    // Column widths in characters, with `padding` beside the text (room for
+    // a filter's button, where there is one).
     template <std::size_t N>
-    void widths(const std::array<double, N>& characters)
+    void widths(const std::array<double, N>& characters, double padding)
     {
         for (std::size_t c = 0; c < N; ++c)
-            // Room for the filter's button beside the text.
             check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                       std::min(characters[c] + 3, 60.0), nullptr),
+                                       std::min(characters[c] + padding, 60.0), nullptr),
                   file_);
     }
 
@@ -276,13 +307,33 @@ public:
         worksheet_fit_to_pages(sheet_, 1, tall);
         worksheet_set_margins(sheet_, 0.5, 0.5, 0.75, 0.6);
         worksheet_center_horizontally(sheet_);
-        worksheet_gridlines(sheet_, LXW_SHOW_ALL_GRIDLINES);
-        check(worksheet_repeat_rows(sheet_, repeated, repeated), file_);
+        repeatRow(repeated);
         check(worksheet_set_header(sheet_, pageHeader.c_str()), file_);
         check(worksheet_set_footer(sheet_, "&C&P / &N"), file_);
     }
 
 private:
+    // The library quotes a sheet's name in its print titles only when the
+    // name holds more than letters, digits, _ and .; but a name such as
+    // 305 or A1 needs quoting too, or a spreadsheet finds the workbook
+    // damaged. Such names get their print titles defined here, quoted.
+    void repeatRow(lxw_row_t row)
+    {
+        const bool libraryQuotes = std::any_of(name_.begin(), name_.end(), [](char c) {
+            return !std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.';
+        });
+        if (libraryQuotes) {
+            check(worksheet_repeat_rows(sheet_, row, row), file_);
+            return;
+        }
+        const std::string rows = "$" + std::to_string(row + 1) + ":$" + std::to_string(row + 1);
+        check(workbook_define_name(book_, ("'" + name_ + "'!_xlnm.Print_Titles").c_str(),
+                                   ("='" + name_ + "'!" + rows).c_str()),
+              file_);
+    }
+
+    lxw_workbook* book_ = nullptr;
+    std::string name_;
     lxw_worksheet* sheet_ = nullptr;
     const Formats& formats_;
     const std::filesystem::path& file_;
@@ -323,9 +374,7 @@ std::u32string folded(std::string_view utf8)
             c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += length;
         if ((c >= U'A' && c <= U'Z') || (c >= U'\u0391' && c <= U'\u03A9')
-            || (c >= U'\u0410' && c <= U'\u042F'))
-            c += 0x20;
-        else if (c >= U'\uFF21' && c <= U'\uFF3A')
+            || (c >= U'\u0410' && c <= U'\u042F') || (c >= U'\uFF21' && c <= U'\uFF3A'))
             c += 0x20;
         else if (c == U'\u0401')
             c = U'\u0451';
@@ -365,6 +414,9 @@ void widen(std::array<double, N>& widths, const std::array<std::string, N>& text
 
 constexpr std::string_view detailName = "明細";
 constexpr std::string_view totalName = "集計";
+// Beside the filter's button.
+constexpr double filteredPadding = 3;
+constexpr double padding = 1.5;
 
 void writeDetail(lxw_workbook* book, const Formats& formats, const Timesheet& sheet,
                  const std::string& period, const std::filesystem::path& file)
@@ -379,7 +431,7 @@ void writeDetail(lxw_workbook* book, const Formats& formats, const Timesheet& sh
     check(worksheet_autofilter(detail.get(), 0, 0, static_cast<lxw_row_t>(sheet.rows.size()),
                                static_cast<lxw_col_t>(detailHeaders.size() - 1)),
           file);
-    detail.widths(widths);
+    detail.widths(widths, filteredPadding);
     detail.printSetup(true, 0, 0, pageHeader("勤務表 明細", period, ""));
     detail.header(0, detailHeaders);
     lxw_row_t r = 1;
@@ -395,11 +447,8 @@ void writeTotals(lxw_workbook* book, const Formats& formats, const Timesheet& sh
                  const std::string& period, const std::filesystem::path& file)
 {
     std::array<double, totalHeaders.size()> widths = headerWidths(totalHeaders);
-    widths[1] = std::max(widths[1], 7.0);
-    for (std::size_t c = 3; c < 8; ++c)
-        widths[c] = std::max(widths[c], 7.0);
     for (const MonthTotal& total : sheet.totals)
-        widths[0] = std::max(widths[0], displayWidth(sheet.numbers.text(total.number)));
+        widen(widths, totalTexts(total, sheet.numbers));
 
     // The period and the settings above the table; the table's header row
     // stays in view and heads every printed page.
@@ -410,7 +459,7 @@ void writeTotals(lxw_workbook* book, const Formats& formats, const Timesheet& sh
                                static_cast<lxw_row_t>(headerRow + sheet.totals.size()),
                                static_cast<lxw_col_t>(totalHeaders.size() - 1)),
           file);
-    totals.widths(widths);
+    totals.widths(widths, filteredPadding);
     totals.printSetup(true, headerRow, 0, pageHeader("勤務表 集計", period, ""));
     totals.text(0, 0, "期間", formats.label);
     totals.text(0, 1, period);
@@ -420,10 +469,22 @@ void writeTotals(lxw_workbook* book, const Formats& formats, const Timesheet& sh
     lxw_row_t r = headerRow + 1;
     for (const MonthTotal& total : sheet.totals) {
         totals.text(r, 0, sheet.numbers.text(total.number), formats.text);
-        totals.totalCells(r, 1, total);
+        totals.month(r, 1, total);
+        totals.number(r, 2, total.daysWorked);
+        totals.duration(r, 3, total.worked);
+        totals.duration(r, 4, total.overtime);
+        totals.duration(r, 5, total.overtimeOver60);
+        totals.duration(r, 6, total.holiday);
+        totals.duration(r, 7, total.lateNight);
+        totals.number(r, 8, total.flaggedRows);
         ++r;
     }
 }
+
+// The totals under an attendance book's days: each figure of 集計 in the
+// column of the same name where the book has one.
+constexpr std::array<std::string_view, bookHeaders.size()> bookTotalHeaders{
+    "月", "", "出勤日数", "60時間超", "", "", "勤務時間", "時間外", "深夜", "休日", "注意のある行"};
 
 void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& sheet,
                std::uint32_t number, const std::string& name, const std::string& period,
@@ -436,43 +497,58 @@ void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& shee
     std::array<double, bookHeaders.size()> widths = headerWidths(bookHeaders);
     for (const BookLine& line : lines)
         widen(widths, bookTexts(line));
-    // Room for the totals below, which share the columns from 曜日 on.
-    for (std::size_t c = 1; c < totalHeaders.size(); ++c)
-        widths[c] = std::max(widths[c], displayWidth(totalHeaders[c]));
-    widths[widths.size() - 1] = std::max(widths[widths.size() - 1], 12.0); // the seal
+    widen(widths, std::array<std::string, bookHeaders.size()>{
+                      "2026/11", "", "出勤日数", "60時間超", "", "", "", "", "", "", "注意のある行"});
+    // Room for the seal.
+    widths.back() = std::max(widths.back(), 14.0);
 
     constexpr lxw_row_t headerRow = 2;
     Sheet out(book, name, formats, file);
     worksheet_freeze_panes(out.get(), headerRow + 1, 0);
-    out.widths(widths);
+    out.widths(widths, padding);
     // A month is one page; a longer period runs on, one page wide.
     const std::int64_t dayCount = *sheet.days->to - *sheet.days->from + 1;
     out.printSetup(false, headerRow, dayCount <= 31 ? 1 : 0,
                    pageHeader("出勤簿", "社員番号 " + numberText, period));
+    check(worksheet_set_row(out.get(), 0, 24, nullptr), file);
     out.text(0, 0, "出勤簿", formats.title);
-    out.text(0, 2, "社員番号", formats.label);
-    out.text(0, 3, numberText, formats.text);
-    out.text(1, 0, "期間", formats.label);
-    out.text(1, 2, period);
+    out.text(0, 2, "社員番号", formats.subtitle);
+    out.text(0, 3, numberText, formats.numberTitle);
     out.header(headerRow, bookHeaders);
     lxw_row_t r = headerRow + 1;
     for (const BookLine& line : lines) {
+        // Rows high enough for a note by hand on the printed page.
+        check(worksheet_set_row(out.get(), r, 20, nullptr), file);
         out.moment(r, 0, line.day * 1440, formats.date);
-        out.text(r, 1, std::string(weekdayName(weekdayOf(line.day))));
-        if (line.row != nullptr)
+        out.text(r, 1, std::string(weekdayName(weekdayOf(line.day))), formats.plain);
+        if (line.row != nullptr) {
             out.rowCells(r, 2, *line.row);
+        } else {
+            for (lxw_col_t c = 2; c < bookHeaders.size(); ++c)
+                out.blank(r, c, formats.plain);
+        }
         ++r;
     }
 
-    // The totals as in 集計, under the days.
     ++r;
     out.text(r, 0, "合計", formats.label);
-    out.header(r, std::array<std::string_view, 8>{"月", "出勤日数", "勤務時間", "時間外", "60時間超",
-                                                  "休日", "深夜", "注意のある行"},
-               1);
     ++r;
-    for (const MonthTotal& total : totals)
-        out.totalCells(r++, 1, total);
+    out.header(r, bookTotalHeaders);
+    ++r;
+    for (const MonthTotal& total : totals) {
+        out.month(r, 0, total);
+        out.blank(r, 1, formats.plain);
+        out.number(r, 2, total.daysWorked);
+        out.duration(r, 3, total.overtimeOver60);
+        out.blank(r, 4, formats.plain);
+        out.blank(r, 5, formats.plain);
+        out.duration(r, 6, total.worked);
+        out.duration(r, 7, total.overtime);
+        out.duration(r, 8, total.lateNight);
+        out.duration(r, 9, total.holiday);
+        out.number(r, 10, total.flaggedRows);
+        ++r;
+    }
 
     ++r;
     out.text(r, 0, "期間", formats.label);
@@ -484,10 +560,10 @@ void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& shee
     // The box for the seal of whoever confirms the book.
     r += 2;
     const auto sealColumn = static_cast<lxw_col_t>(bookHeaders.size() - 1);
-    out.text(r, sealColumn, "確認印", formats.sealLabel);
+    out.text(r, sealColumn, "確認印", formats.seal);
     ++r;
-    check(worksheet_set_row(out.get(), r, 48, nullptr), file);
-    check(worksheet_write_blank(out.get(), r, sealColumn, formats.seal), file);
+    check(worksheet_set_row(out.get(), r, 54, nullptr), file);
+    out.blank(r, sealColumn, formats.seal);
 }
 
 } // namespace

@@ -233,10 +233,19 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         {"007\tC18", "datetime 2003-02-15 22:00 [hh:mm]"},
         {"007\tJ18", "duration 345min [[h]:mm]"},
         {"007\tA31", "datetime 2003-02-28 00:00 [yyyy/mm/dd]"},
-        {"007\tB34", "datetime 2003-02-01 00:00 [yyyy/mm]"},
-        {"007\tD34", "duration 465min [[h]:mm]"},
+        // The month's totals under the days, each under its column.
+        {"007\tA35", "datetime 2003-02-01 00:00 [yyyy/mm]"},
+        {"007\tC35", "number 1 [General]"},
+        {"007\tG35", "duration 465min [[h]:mm]"},
+        {"007\tI35", "duration 390min [[h]:mm]"},
+        {"007\tJ35", "duration 345min [[h]:mm]"},
         {"12\tC19", "datetime 2003-02-16 08:30 [hh:mm]"},
         {"12\tK19", "text 退勤なし [General]"},
+        // Printed one A4 page wide, the header row on every page; a month's
+        // book on one page.
+        {"明細\tprint", "paper 9 landscape fit 1x0 fit-to-page True titles $1:$1"},
+        {"集計\tprint", "paper 9 landscape fit 1x0 fit-to-page True titles $4:$4"},
+        {"007\tprint", "paper 9 portrait fit 1x1 fit-to-page True titles $3:$3"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(cells[key], value) << key;

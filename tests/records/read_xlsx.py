@@ -1,6 +1,7 @@
 """Prints an .xlsx workbook as a spreadsheet reads it: for each sheet its
-frozen pane, filter and column widths, then every cell that holds a value,
-with the type the reader gives it and its number format, one a line."""
+frozen pane, filter, print setup and column widths, then every cell that
+holds a value, with the type the reader gives it and its number format, one
+a line."""
 import datetime
 import sys
 
@@ -11,6 +12,13 @@ print("sheets\t" + ",".join(book.sheetnames))
 for sheet in book.worksheets:
     print(f"{sheet.title}\tfreeze\t{sheet.freeze_panes}")
     print(f"{sheet.title}\tfilter\t{sheet.auto_filter.ref}")
+    setup = sheet.page_setup
+    print(f"{sheet.title}\tprint\tpaper {setup.paperSize} {setup.orientation}"
+          # Left out, each is 1.
+          f" fit {1 if setup.fitToWidth is None else setup.fitToWidth}"
+          f"x{1 if setup.fitToHeight is None else setup.fitToHeight}"
+          f" fit-to-page {sheet.sheet_properties.pageSetUpPr.fitToPage}"
+          f" titles {sheet.print_title_rows}")
     for letter, column in sorted(sheet.column_dimensions.items()):
         print(f"{sheet.title}\twidth {letter}\t{column.width:.0f}")
     for row in sheet.iter_rows():

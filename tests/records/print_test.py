@@ -1,0 +1,154 @@
+"""The workbook as a clerk prints it: a month of a small shop's records made
+into a timesheet by stampora-records, opened by a real spreadsheet program
+(LibreOffice, headless) and printed to PDF, then read back page by page.
+Every sheet must print one A4 page wide with its header row on every page
+(明細 and 集計 landscape, 出勤簿 portrait), and a month's 出勤簿 on one
+page with every day, its totals and the seal box.
+
+    print_test.py STAMPORA_RECORDS SHOP_MONTH_PY
+
+Exit status 77 (skipped) where LibreOffice or poppler's tools are missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+records_program, shop_month = sys.argv[1], sys.argv[2]
+SKIP = 77
+
+soffice = shutil.which("soffice") or shutil.which("libreoffice")
+if soffice is None:
+    print("skipped: LibreOffice (soffice) is not installed: apt-get install libreoffice-calc-nogui")
+    sys.exit(SKIP)
+for tool in ("pdfinfo", "pdftotext"):
+    if shutil.which(tool) is None:
+        print(f"skipped: {tool} is not installed: apt-get install poppler-utils")
+        sys.exit(SKIP)
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def run(args, **kwargs):
+    result = subprocess.run(args, capture_output=True, text=True, **kwargs)
+    if result.returncode != 0:
+        sys.exit(f"{args[0]} failed ({result.returncode}): {result.stdout}{result.stderr}")
+    return result.stdout
+
+
+def pdf_pages(pdf):
+    """(width, height, text) of every page."""
+    count = int(re.search(r"^Pages:\s+(\d+)", run(["pdfinfo", pdf]), re.M).group(1))
+    pages = []
+    for n in range(1, count + 1):
+        info = run(["pdfinfo", "-f", str(n), "-l", str(n), pdf])
+        size = re.search(r"Page\s+\d+\s+size:\s+([\d.]+) x ([\d.]+)", info)
+        text = run(["pdftotext", "-f", str(n), "-l", str(n), "-layout", pdf, "-"])
+        pages.append((float(size.group(1)), float(size.group(2)), text))
+    return pages
+
+
+def printed(work, records, *options):
+    """The timesheet of `records` printed by LibreOffice: its pages."""
+    book = os.path.join(work, "timesheet.xlsx")
+    run([records_program, "timesheet", records, *options, "-o", book])
+    # A profile of its own, so that no other LibreOffice's settings or lock
+    # take part.
+    profile = "file://" + os.path.join(work, "profile")
+    run([soffice, f"-env:UserInstallation={profile}", "--headless", "--norestore",
+         "--convert-to", "pdf", "--outdir", work, book], timeout=300)
+    return pdf_pages(os.path.join(work, "timesheet.pdf"))
+
+
+A4_SHORT, A4_LONG = 595.3, 841.9
+
+
+def is_a4(width, height, landscape):
+    expected = (A4_LONG, A4_SHORT) if landscape else (A4_SHORT, A4_LONG)
+    return abs(width - expected[0]) < 2 and abs(height - expected[1]) < 2
+
+
+def sheet_of(text):
+    """The sheet a page belongs to, from its page header."""
+    first = next((line for line in text.splitlines() if line.strip()), "")
+    if "勤務表 明細" in first:
+        return "明細"
+    if "勤務表 集計" in first:
+        return "集計"
+    match = re.search(r"出勤簿\s+社員番号 (\S+)", first)
+    return "出勤簿 " + match.group(1) if match else "?"
+
+
+def check_sheets(pages, what):
+    """Each page one A4 wide with its sheet's header row; returns the
+    pages per sheet in print order."""
+    sheets = {}
+    for number, (width, height, text) in enumerate(pages, 1):
+        sheet = sheet_of(text)
+        sheets.setdefault(sheet, []).append(text)
+        where = f"{what}: page {number} ({sheet})"
+        check(sheet != "?", f"{where}: no page header naming its sheet")
+        check(is_a4(width, height, landscape=not sheet.startswith("出勤簿")),
+              f"{where}: not A4 {'portrait' if sheet.startswith('出勤簿') else 'landscape'}"
+              f" but {width:.0f} x {height:.0f} pt")
+        # One page wide: the header row's first and last columns both on the
+        # page, repeated on every page.
+        first, last = ("日付", "注意") if sheet.startswith("出勤簿") else ("社員番号", "注")
+        header = next((line for line in text.splitlines() if first in line), "")
+        check(first in header and last in header,
+              f"{where}: the header row is not whole on the page: {header.strip()!r}")
+    return sheets
+
+
+employees = ["101", "102", "103", "104", "105", "106", "201", "202", "900"]
+
+with tempfile.TemporaryDirectory(prefix="stampora-print-") as work:
+    records = os.path.join(work, "records")
+    run([sys.executable, shop_month, records, "2026-11"])
+    run([sys.executable, shop_month, os.path.join(work, "december"), "2026-12"])
+    for name in ("stampora.dat", "stampora.bak", "stampora.bak1"):
+        with open(os.path.join(records, name), "ab") as out, \
+                open(os.path.join(work, "december", name), "rb") as more:
+            out.write(more.read())
+
+    month = printed(work, records, "--month", "2026-11")
+    sheets = check_sheets(month, "a month")
+    check(list(sheets) == ["明細", "集計"] + [f"出勤簿 {n}" for n in employees],
+          f"a month: sheets printed in the order {list(sheets)}")
+    check(len(sheets.get("集計", [])) == 1, "a month: 集計 is not one page")
+    detail_rows = sum(len(re.findall(r"^\s*\d{3}\s+2026/11/\d\d", t, re.M))
+                      for t in sheets.get("明細", []))
+    check(detail_rows > 150, f"a month: only {detail_rows} rows of 明細 printed")
+    for n in employees:
+        pages = sheets.get(f"出勤簿 {n}", [])
+        check(len(pages) == 1, f"a month: 出勤簿 {n} on {len(pages)} pages")
+        text = "".join(pages)
+        days = re.findall(r"^\s*2026/11/(\d\d)\s*[日月火水木金土]", text, re.M)
+        check(sorted(set(days)) == [f"{d:02}" for d in range(1, 31)],
+              f"a month: 出勤簿 {n} lacks days: {sorted(set(days))}")
+        for must in ("合計", "60時間超", "注意のある行", "確認印", "設定", "2026/11/01〜2026/11/30"):
+            check(must in text, f"a month: 出勤簿 {n} lacks {must}")
+
+    # Two months: each book runs on, still one page wide, its header row
+    # on each page; 集計 has a line per month.
+    shutil.rmtree(os.path.join(work, "profile"), ignore_errors=True)
+    two = printed(work, records, "--from", "2026-11-01", "--to", "2026-12-31")
+    sheets = check_sheets(two, "two months")
+    for n in employees:
+        pages = sheets.get(f"出勤簿 {n}", [])
+        check(len(pages) >= 2, f"two months: 出勤簿 {n} on {len(pages)} page")
+        text = "".join(pages)
+        check("2026/12/31" in text and "2026/11/01" in text, f"two months: 出勤簿 {n} lacks days")
+        check(len(re.findall(r"2026/1[12]\s", text)) >= 2, f"two months: 出勤簿 {n} lacks a month's totals")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print(f"printed: a month on {len(month)} pages, two months on {len(two)} pages")
