@@ -167,6 +167,8 @@ struct Formats {
         format_set_align(numberTitle, LXW_ALIGN_VERTICAL_BOTTOM);
         text = cell("@");
         plain = cell(nullptr);
+        centred = cell(nullptr);
+        format_set_align(centred, LXW_ALIGN_CENTER);
         date = cell("yyyy/mm/dd");
         time = cell("hh:mm");
         dateTime = cell("yyyy/mm/dd hh:mm");
@@ -191,6 +193,7 @@ struct Formats {
     // Table cells:
     lxw_format* text = nullptr;
     lxw_format* plain = nullptr; // a count, a flag, or nothing
+    lxw_format* centred = nullptr;
     lxw_format* date = nullptr;
     lxw_format* time = nullptr;
     lxw_format* dateTime = nullptr;
@@ -520,7 +523,7 @@ void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& shee
         // Rows high enough for a note by hand on the printed page.
         check(worksheet_set_row(out.get(), r, 20, nullptr), file);
         out.moment(r, 0, line.day * 1440, formats.date);
-        out.text(r, 1, std::string(weekdayName(weekdayOf(line.day))), formats.plain);
+        out.text(r, 1, std::string(weekdayName(weekdayOf(line.day))), formats.centred);
         if (line.row != nullptr) {
             out.rowCells(r, 2, *line.row);
         } else {
