@@ -668,7 +668,10 @@ void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& shee
     if (sheet.days && *sheet.days->to - *sheet.days->from + 1 >= std::int64_t{sheetRows} / 2)
         throw SheetError(file.string() + ": 期間が長すぎて出勤簿のシートに入りません（期間を分けてください）");
 
-    const std::string period = sheet.days ? periodText(*sheet.days) : periodText(sheet.range);
+    // Without rows, the period asked for; nothing asked for either, none.
+    const std::string period = sheet.days                              ? periodText(*sheet.days)
+        : (sheet.range.from || sheet.range.to) ? periodText(sheet.range)
+                                               : std::string("記録なし");
     Workbook book(file);
     const Formats formats(book.get());
     writeDetail(book.get(), formats, sheet, period, file);
