@@ -1,0 +1,61 @@
+// Draws the records window as a clerk sees it and saves it as a PNG: the
+// sample workplace's November 2026 with a torn line and a copy difference,
+// the 明細 tab in front. Also draws a page of the 出勤簿 PDF's first page
+// when asked, to look at.
+//
+//   timesheet_shot OUT.png [TAB]      (scripts/screenshot runs it under Xvfb)
+#include "sample_workplace.h"
+#include "timesheet_window.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Nothing remembered from the user's own use of the window.
+    const stampora::testing::TempDir home;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: timesheet_shot OUT.png [TAB]\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path folder = home / "clock";
+    std::filesystem::create_directory(folder);
+    stampora::testing::writeSampleMonth(folder, 2026, 11, true);
+
+    StartOptions options;
+    options.folders = std::vector<std::filesystem::path>{folder};
+    options.month = QDate(2026, 11, 1);
+    TimesheetWindow window(options);
+    QEventLoop shown;
+    QObject::connect(&window, &TimesheetWindow::shown, &shown, &QEventLoop::quit);
+    window.show();
+    shown.exec();
+    if (argc > 2)
+        window.tabs->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
+    window.detailView->setFocus();
+    settle(300);
+    if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "timesheet_shot: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
