@@ -74,10 +74,10 @@ template <std::size_t N>
 std::array<double, N> columnWidths(const Page& page, QPaintDevice* device, const QFont& font,
                                    const std::array<std::string_view, N>& headers,
                                    const std::vector<std::array<std::string, N>>& rows,
-                                   double widthMm)
+                                   double widthMm, bool fill)
 {
     const QFontMetricsF metrics(font, device);
-    const double padMm = 2.0;
+    const double padMm = 3.0;
     std::array<double, N> widths{};
     for (std::size_t c = 0; c < N; ++c)
         widths[c] = metrics.horizontalAdvance(text(headers[c]));
@@ -92,7 +92,7 @@ std::array<double, N> columnWidths(const Page& page, QPaintDevice* device, const
     if (total > widthMm) {
         for (double& w : widths)
             w *= widthMm / total;
-    } else {
+    } else if (fill) {
         // The room left goes to the last column (注意).
         widths[N - 1] += widthMm - total;
     }
@@ -242,7 +242,7 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
         const Layout& layout = layouts[e];
         const double points = std::clamp(layout.rowMm * 1.45, 6.5, 8.5);
         const QFont cellFont = page.font(points);
-        const auto widths = columnWidths(page, &device, cellFont, rec::bookHeaders, book.lines, width);
+        const auto widths = columnWidths(page, &device, cellFont, rec::bookHeaders, book.lines, width, true);
         std::array<std::string_view, totalColumns> totalHeaders;
         std::copy(rec::totalHeaders.begin() + 1, rec::totalHeaders.end(), totalHeaders.begin());
 
@@ -280,7 +280,7 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
                 page.write(page.rect(0, y, 20, layout.rowMm), QStringLiteral("合計"),
                            page.font(points, true), Qt::AlignLeft | Qt::AlignVCenter);
                 const auto totalWidths = columnWidths(page, &device, cellFont, totalHeaders,
-                                                      book.totals, width - 20);
+                                                      book.totals, width - 20, false);
                 drawTable(page, 20, y, layout.rowMm, cellFont, totalWidths, totalHeaders, book.totals,
                           1, 7);
                 // The seal of whoever confirms the book, bottom right.

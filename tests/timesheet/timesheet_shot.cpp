@@ -1,9 +1,12 @@
 // Draws the records window as a clerk sees it and saves it as a PNG: the
 // sample workplace's November 2026 with a torn line and a copy difference,
-// the 明細 tab in front. Also draws a page of the 出勤簿 PDF's first page
-// when asked, to look at.
+// the 明細 tab (or the one given) in front. Given a .pdf, writes the
+// 出勤簿 of the same month instead, to look at.
 //
 //   timesheet_shot OUT.png [TAB]      (scripts/screenshot runs it under Xvfb)
+//   timesheet_shot OUT.pdf
+#include "book_pages.h"
+#include "commands.h"
 #include "sample_workplace.h"
 #include "timesheet_window.h"
 
@@ -40,6 +43,14 @@ int main(int argc, char* argv[])
     const std::filesystem::path folder = home / "clock";
     std::filesystem::create_directory(folder);
     stampora::testing::writeSampleMonth(folder, 2026, 11, true);
+
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    if (out.endsWith(QLatin1String(".pdf"))) {
+        const auto reading = stampora::records::readTimesheet(
+            {folder}, stampora::records::monthRange(2026, 11), {});
+        saveBooksPdf(*reading->sheet, out.toStdString(), {folder});
+        return 0;
+    }
 
     StartOptions options;
     options.folders = std::vector<std::filesystem::path>{folder};
