@@ -5,6 +5,11 @@
 //
 //   timesheet_shot OUT.png [TAB]      (scripts/screenshot runs it under Xvfb)
 //   timesheet_shot OUT.pdf
+//
+// For the end-to-end test, it also writes the sample month with its faults
+// into a folder, without Qt:
+//
+//   timesheet_shot --sample FOLDER YYYY-MM
 #include "book_pages.h"
 #include "commands.h"
 #include "sample_workplace.h"
@@ -18,6 +23,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,6 +39,12 @@ void settle(int milliseconds)
 
 int main(int argc, char* argv[])
 {
+    if (argc == 4 && std::string_view(argv[1]) == "--sample") {
+        const std::string month = argv[3];
+        stampora::testing::writeSampleMonth(argv[2], std::stoi(month.substr(0, 4)),
+                                            std::stoi(month.substr(5, 2)), true);
+        return 0;
+    }
     // Nothing remembered from the user's own use of the window.
     const stampora::testing::TempDir home;
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
