@@ -328,7 +328,7 @@ void TimesheetWindow::buildControls()
     tabs->addTab(detailPage, QStringLiteral("明細"));
 
     totalView = makeTable(QStringLiteral("集計"), &totalModel, tabs);
-    totalView->setToolTip(QStringLiteral("行を選ぶと、その社員の出勤簿を表示します"));
+    totalView->setToolTip(QStringLiteral("行をダブルクリックするか Enter で、その社員の出勤簿を表示します"));
     tabs->addTab(totalView, QStringLiteral("集計"));
 
     auto* bookPage = new QWidget(tabs);
