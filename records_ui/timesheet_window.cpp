@@ -774,7 +774,7 @@ void TimesheetWindow::showBookOf(const QString& number)
 
 void TimesheetWindow::updateActions()
 {
-    const bool sheet = reading_ && reading_->sheet;
+    const bool sheet = reading_ && reading_->sheet && !reading_->folders.empty();
     const bool employees = sheet && !reading_->sheet->rows.empty();
     const bool saving = !savingTo_.isEmpty();
     excelAction_->setEnabled(sheet && !saving);
