@@ -363,6 +363,7 @@ void TimesheetWindow::buildControls()
     progressBar->hide();
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("status"));
+    statusBar()->setContentsMargins(6, 0, 6, 0);
     statusBar()->addWidget(progressBar);
     statusBar()->addWidget(statusLabel, 1);
 
