@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -403,6 +406,27 @@ private slots:
             QVERIFY(pages[p].contains(QStringLiteral("2026/11/30")));
             QVERIFY(pages[p].contains(QStringLiteral("確認印")));
         }
+    }
+
+    // 印刷 opens a preview of the same pages: one employee to an A4 page.
+    void printShowsAPreviewOfTheBooks()
+    {
+        auto window = open({clock_});
+        int pages = -1;
+        QPageSize::PageSizeId size = QPageSize::Custom;
+        QTimer::singleShot(0, this, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (preview == nullptr)
+                return;
+            auto* widget = preview->findChild<QPrintPreviewWidget*>();
+            widget->updatePreview();
+            pages = widget->pageCount();
+            size = preview->printer()->pageLayout().pageSize().id();
+            preview->reject();
+        });
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(pages, 4);
+        QCOMPARE(size, QPageSize::A4);
     }
 
     // A folder that cannot be read: a box names the file and the reason,
