@@ -328,6 +328,8 @@ void TimesheetWindow::buildControls()
     tabs->addTab(detailPage, QStringLiteral("明細"));
 
     totalView = makeTable(QStringLiteral("集計"), &totalModel, tabs);
+    // Its last column is a count, read on the right beside the others.
+    totalView->horizontalHeader()->setStretchLastSection(false);
     totalView->setToolTip(QStringLiteral("行をダブルクリックするか Enter で、その社員の出勤簿を表示します"));
     tabs->addTab(totalView, QStringLiteral("集計"));
 
