@@ -8,6 +8,7 @@
 //
 //   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
 #include "figures.h"
+#include "generated_records.h"
 #include "options.h"
 #include "record_journal.h"
 #include "record_line.h"
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,44 +36,6 @@ using stampora::bench::die;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// A workplace of 500 employees stamping in, out, back and off every day,
-// with the odd forgotten stamp, in time order as a clock writes them.
-std::string generateLines(int lines)
-{
-    std::mt19937 random(1);
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(lines) * 36);
-    const int employees = 500;
-    const char* words[] = {"出勤", "外出", "復帰", "退勤"};
-    const int starts[] = {8 * 60, 12 * 60, 12 * 60 + 45, 17 * 60};
-    int written = 0;
-    for (int day = 0; written < lines; ++day) {
-        const int year = 2003 + day / 336;
-        const int month = 1 + (day / 28) % 12;
-        const int date = 1 + day % 28;
-        for (int stamp = 0; stamp < 4 && written < lines; ++stamp) {
-            std::vector<std::pair<int, int>> stamps; // minute, employee
-            for (int e = 0; e < employees; ++e)
-                if (random() % 50 != 0) // the forgotten ones
-                    stamps.emplace_back(starts[stamp] + static_cast<int>(random() % 40), e);
-            std::sort(stamps.begin(), stamps.end());
-            for (const auto& [minute, e] : stamps) {
-                if (written == lines)
-                    break;
-                char at[32];
-                std::snprintf(at, sizeof at, "%04d/%02d/%02d %02d:%02d", year, month, date,
-                              minute / 60, minute % 60);
-                std::string number = std::to_string(e);
-                if (e % 7 == 0)
-                    number.insert(0, 1, '0'); // a leading zero must survive
-                bytes += stampora::recordLine({number, at, words[stamp]});
-                ++written;
-            }
-        }
-    }
-    return bytes;
-}
 
 void writeFile(const fs::path& path, const std::string& bytes)
 {
@@ -149,7 +111,7 @@ int main(int argc, char** argv)
         {
             // Written, then freed: the children's peak memory counts what
             // this process holds when it forks them.
-            const std::string bytes = generateLines(lines);
+            const std::string bytes = stampora::bench::generateLines(lines);
             writeFile(folder / "stampora.dat", bytes);
             writeFile(folder / "stampora.bak", f.differ ? without(bytes, 0.4) : bytes);
             writeFile(folder / "stampora.bak1", f.differ ? without(bytes, 0.7) : bytes);

@@ -35,7 +35,13 @@ the stamp.
 Each record is one line appended in Shift_JIS (code page 932) to a record
 file and its two backups in the folder the clock was started from. A record
 counts only once it is on the disk, and a failed write leaves no part of a
-line behind. The window is in Japanese.]=])
+line behind. The window is in Japanese.
+
+For whoever looks after the records, stampora-records checks that the three
+copies agree and writes timesheets (Excel workbook or CSV) with late-night,
+day-off and statutory overtime hours, and the window stampora-timesheet
+(勤務表) shows the same check and timesheet, saves them and prints each
+employee's attendance book on A4. Neither writes to a record folder.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STAMPORA_MAINTAINER}")
@@ -47,6 +53,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
 # Only a Wayland session without XWayland needs the plugin; elsewhere the
 # window shows through X11 just as well.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+# Qt's own file and print dialogs of stampora-timesheet speak Japanese with
+# them; without, they fall back to English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # Every ELF file is stripped, its debug information going to the -dbgsym
 # package under /usr/lib/debug/.build-id, as Debian's own builds do.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

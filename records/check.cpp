@@ -92,54 +92,116 @@ std::string faultText(const BadLine& line)
     return "";
 }
 
-FolderCheck checkReport(const RecordFolder& folder, const NumberTable& numbers, std::string& report)
+FolderCheck& FolderCheck::operator+=(const FolderCheck& other)
 {
-    FolderCheck check;
-    report += "フォルダ: " + folder.directory.string() + "\n";
+    missingCopies += other.missingCopies;
+    badLines += other.badLines;
+    tornLines += other.tornLines;
+    differences += other.differences;
+    emptyRecords += other.emptyRecords;
+    return *this;
+}
+
+FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers)
+{
+    FolderFindings out;
+    out.directory = folder.directory;
+    FolderCheck& check = out.counts;
     for (std::size_t c = 0; c < 3; ++c) {
         const RecordCopy& copy = folder.copies[c];
+        out.files[c] = copy.path;
         if (!copy.exists) {
-            report += "  " + fileName(c) + ": ファイルがありません\n";
+            out.findings.push_back({FindingKind::MissingCopy, c, 0, "ファイルがありません", ""});
             ++check.missingCopies;
             continue;
         }
-        report += "  " + fileName(c) + ": " + std::to_string(copy.lines) + "行、空の記録"
-            + std::to_string(copy.emptyRecords) + "件\n";
+        out.findings.push_back({FindingKind::CopyLines, c, 0,
+                                std::to_string(copy.lines) + "行、空の記録"
+                                    + std::to_string(copy.emptyRecords) + "件",
+                                ""});
         check.emptyRecords += copy.emptyRecords;
     }
     for (std::size_t c = 0; c < 3; ++c) {
         for (const BadLine& bad : folder.copies[c].badLines) {
-            report += std::string("  ") + (bad.torn ? "途中で切れた行" : "不正な行") + ": "
-                + fileName(c) + " " + std::to_string(bad.line) + "行目（" + faultText(bad)
-                + "）: " + bad.shown + "\n";
+            out.findings.push_back({bad.torn ? FindingKind::TornLine : FindingKind::BadLine, c,
+                                    bad.line, faultText(bad), bad.shown});
+            ++out.badLinesOf[c];
             ++check.badLines;
             if (bad.torn)
                 ++check.tornLines;
         }
     }
     for (const CopyDifference& difference : differences(folder)) {
-        report += "  写しの違い: " + shownRecord(difference.record, numbers) + " —";
-        const char* separator = " ";
+        Finding finding{FindingKind::Difference, 3, 0, "", shownRecord(difference.record, numbers)};
+        const char* separator = "";
         for (std::size_t c = 0; c < 3; ++c) {
+            if (finding.copy == 3 && !difference.lines[c].empty()) {
+                finding.copy = c;
+                finding.line = difference.lines[c].front();
+            }
             if (!folder.copies[c].exists)
                 continue;
-            report += separator + fileName(c) + " "
+            finding.what += separator + fileName(c) + " "
                 + (difference.lines[c].empty() ? std::string("なし")
                                                 : lineList(difference.lines[c]));
             separator = " / ";
         }
-        report += "\n";
+        out.findings.push_back(std::move(finding));
         ++check.differences;
     }
-    if (check.sound()) {
-        report += "  結果: 問題なし（3 つの写しが一致し、すべての行が正しい形です）\n";
-    } else {
-        report += "  結果: 問題あり（ないファイル " + std::to_string(check.missingCopies)
-            + "、不正な行 " + std::to_string(check.badLines - check.tornLines)
-            + "、途中で切れた行 " + std::to_string(check.tornLines) + "、写しの違い "
-            + std::to_string(check.differences) + "）\n";
+    return out;
+}
+
+std::string_view findingKindText(FindingKind kind)
+{
+    switch (kind) {
+    case FindingKind::CopyLines: return "行数";
+    case FindingKind::MissingCopy: return "ないファイル";
+    case FindingKind::BadLine: return "不正な行";
+    case FindingKind::TornLine: return "途中で切れた行";
+    case FindingKind::Difference: return "写しの違い";
     }
-    return check;
+    return "";
+}
+
+std::string verdictText(const FolderCheck& counts)
+{
+    if (counts.sound())
+        return "問題なし（3 つの写しが一致し、すべての行が正しい形です）";
+    return "問題あり（ないファイル " + std::to_string(counts.missingCopies) + "、不正な行 "
+        + std::to_string(counts.badLines - counts.tornLines) + "、途中で切れた行 "
+        + std::to_string(counts.tornLines) + "、写しの違い " + std::to_string(counts.differences)
+        + "）";
+}
+
+std::string reportText(const FolderFindings& folder)
+{
+    std::string report = "フォルダ: " + folder.directory.string() + "\n";
+    for (const Finding& finding : folder.findings) {
+        switch (finding.kind) {
+        case FindingKind::CopyLines:
+        case FindingKind::MissingCopy:
+            report += "  " + fileName(finding.copy) + ": " + finding.what + "\n";
+            break;
+        case FindingKind::BadLine:
+        case FindingKind::TornLine:
+            report += "  " + std::string(findingKindText(finding.kind)) + ": "
+                + fileName(finding.copy) + " " + std::to_string(finding.line) + "行目（"
+                + finding.what + "）: " + finding.shown + "\n";
+            break;
+        case FindingKind::Difference:
+            report += "  写しの違い: " + finding.shown + " — " + finding.what + "\n";
+            break;
+        }
+    }
+    return report + "  結果: " + verdictText(folder.counts) + "\n";
+}
+
+FolderCheck checkReport(const RecordFolder& folder, const NumberTable& numbers, std::string& report)
+{
+    const FolderFindings found = findFaults(folder, numbers);
+    report += reportText(found);
+    return found.counts;
 }
 
 } // namespace stampora::records

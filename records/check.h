@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stampora::records {
@@ -66,7 +68,49 @@ struct FolderCheck {
     std::size_t emptyRecords = 0;
 
     bool sound() const { return missingCopies == 0 && badLines == 0 && differences == 0; }
+    // Several folders' counts together.
+    FolderCheck& operator+=(const FolderCheck& other);
 };
+
+// What the check says about one folder, one finding at a time, for the
+// report and for a window that lists them.
+enum class FindingKind {
+    CopyLines,    // a copy's line count and empty records
+    MissingCopy,  // a copy that does not exist
+    BadLine,      // a line that is not a record
+    TornLine,     // the last line, cut off before its LF
+    Difference,   // a record the copies hold a different number of times
+};
+
+struct Finding {
+    FindingKind kind = FindingKind::CopyLines;
+    std::size_t copy = 0;     // the copy it is about; for a difference, the first holding it
+    std::uint32_t line = 0;   // 1-based in that copy; 0 when it is about the whole copy
+    std::string what;         // in Japanese: the count, the reason, or where each copy holds it
+    std::string shown;        // the line's bytes, or the record, safe to print; may be empty
+};
+
+struct FolderFindings {
+    std::filesystem::path directory;
+    std::array<std::filesystem::path, 3> files;   // the copies' paths, in recordFileNames order
+    std::array<std::size_t, 3> badLinesOf{};      // per copy, torn lines included
+    std::vector<Finding> findings;                // in the order of the report
+    FolderCheck counts;
+};
+
+// The folder's findings: each copy's lines or its absence, then every bad
+// line copy by copy, then every difference.
+FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers);
+
+// "行数", "ないファイル", "不正な行", "途中で切れた行", "写しの違い".
+std::string_view findingKindText(FindingKind kind);
+
+// The verdict on a folder, or on several together: 問題なし with what that
+// means, or 問題あり with the count of each kind of problem.
+std::string verdictText(const FolderCheck& counts);
+
+// The folder's report, one finding a line, ending in the verdict.
+std::string reportText(const FolderFindings& folder);
 
 // The folder's report, in Japanese, one finding a line, and what was found.
 FolderCheck checkReport(const RecordFolder& folder, const NumberTable& numbers, std::string& report);

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "check.h"
+#include "folder_reading.h"
 #include "output_file.h"
 #include "sheets.h"
 #include "timesheet.h"
@@ -18,30 +19,10 @@ namespace {
 
 constexpr std::string_view programName = "stampora-records: ";
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 void useCurrentFolderIfNone(std::vector<std::filesystem::path>& folders)
 {
     if (folders.empty())
         folders.emplace_back(".");
-}
-
-// A folder given twice would count its records twice.
-void refuseRepeatedFolders(const std::vector<std::filesystem::path>& folders)
-{
-    std::vector<std::pair<dev_t, ino_t>> seen;
-    for (const std::filesystem::path& folder : folders) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0)
-            continue; // reading it reports why
-        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
-        if (std::find(seen.begin(), seen.end(), id) != seen.end())
-            throw UsageError(folder.string() + ": 同じフォルダが 2 度指定されています");
-        seen.push_back(id);
-    }
 }
 
 std::optional<int> digits(std::string_view text)
@@ -77,17 +58,7 @@ DateRange requestedRange(const TimesheetRequest& request)
     if (!request.month.empty()) {
         if (!request.from.empty() || !request.to.empty())
             throw UsageError("--month と --from/--to は一緒に指定できません");
-        using namespace std::chrono;
-        const std::string& text = request.month;
-        const auto y = text.size() == 7 && text[4] == '-'
-            ? digits(std::string_view(text).substr(0, 4)) : std::nullopt;
-        const auto m = y ? digits(std::string_view(text).substr(5, 2)) : std::nullopt;
-        const year_month month{year{y.value_or(0)}, std::chrono::month{static_cast<unsigned>(m.value_or(0))}};
-        if (!m || !month.ok())
-            throw UsageError("--month には YYYY-MM の形で正しい月を指定してください: " + text);
-        range.from = sys_days{month / 1}.time_since_epoch().count();
-        range.to = sys_days{month / last}.time_since_epoch().count();
-        return range;
+        return parseMonth(request.month);
     }
     if (!request.from.empty())
         range.from = parseDay(request.from, "--from");
@@ -151,37 +122,32 @@ CsvEncoding csvEncoding(const TimesheetRequest& request, OutputKind kind)
     return CsvEncoding::Cp932;
 }
 
-// The warnings for one folder's records; the count of them.
-int warnAbout(const RecordFolder& folder, std::ostream& err)
+} // namespace
+
+DateRange monthRange(int year, int month)
 {
-    int warnings = 0;
-    for (const RecordCopy& copy : folder.copies) {
-        if (!copy.exists) {
-            err << programName << "警告: " << copy.path.string() << " がありません\n";
-            ++warnings;
-        } else if (!copy.badLines.empty()) {
-            err << programName << "警告: " << copy.path.string() << " の不正な行 "
-                << copy.badLines.size()
-                << " 行を除きました（stampora-records check で確かめてください）\n";
-            ++warnings;
-        }
-    }
-    if (const std::size_t count = differenceCount(folder); count > 0) {
-        err << programName << "警告: " << folder.directory.string() << " の写しに違いが "
-            << count << " 件あります。写しを合わせた記録を使いました\n";
-        ++warnings;
-    }
-    return warnings;
+    using namespace std::chrono;
+    const year_month ym{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)}};
+    return {sys_days{ym / 1}.time_since_epoch().count(),
+            sys_days{ym / last}.time_since_epoch().count()};
 }
 
-} // namespace
+DateRange parseMonth(const std::string& text)
+{
+    const auto y = text.size() == 7 && text[4] == '-'
+        ? digits(std::string_view(text).substr(0, 4)) : std::nullopt;
+    const auto m = y ? digits(std::string_view(text).substr(5, 2)) : std::nullopt;
+    if (!m || *m < 1 || *m > 12)
+        throw UsageError("--month には YYYY-MM の形で正しい月を指定してください: " + text);
+    return monthRange(*y, *m);
+}
 
 int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err)
 {
     useCurrentFolderIfNone(folders);
     try {
         refuseRepeatedFolders(folders);
-    } catch (const UsageError& e) {
+    } catch (const ReadError& e) {
         err << programName << e.what() << '\n';
         return exitError;
     }
@@ -225,19 +191,22 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
         if (kind != OutputKind::Stdout)
             refuseRecordFile(request.output, request.folders);
 
-        // One folder in memory at a time: only its events are kept.
-        NumberTable numbers;
-        std::vector<Event> events;
-        int warnings = 0;
-        for (std::size_t f = 0; f < request.folders.size(); ++f) {
-            const RecordFolder folder = readFolder(request.folders[f], numbers);
-            if (!folder.anyCopy())
-                throw ReadError(request.folders[f].string() + ": 記録ファイルがありません");
-            warnings += warnAbout(folder, err);
-            collectEvents(folder, f, events);
+        std::optional<TimesheetReading> reading =
+            readTimesheet(request.folders, range, settings);
+        std::size_t warnings = 0;
+        for (const FolderReading& folder : reading->folders) {
+            if (!folder.error.empty()) {
+                err << programName << folder.error << '\n';
+                continue;
+            }
+            for (const std::string& warning : timesheetWarnings(*folder.check)) {
+                err << programName << "警告: " << warning << '\n';
+                ++warnings;
+            }
         }
-        const Timesheet sheet =
-            buildTimesheet(std::move(events), std::move(numbers), range, settings);
+        if (!reading->sheet)
+            return exitError; // each folder's error said above why
+        const Timesheet& sheet = *reading->sheet;
 
         if (kind != OutputKind::Stdout) {
             saveTimesheet(sheet, request.output, request.folders, encoding);

@@ -2,8 +2,11 @@
 
 // The two commands of stampora-records, apart from the parsing of the
 // command line: what they read, what they print and their exit status.
+#include "timesheet.h"
+
 #include <filesystem>
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,18 @@ namespace stampora::records {
 inline constexpr int exitSound = 0;   // nothing found; the timesheet written cleanly
 inline constexpr int exitFound = 1;   // something found (timesheet: written, with warnings)
 inline constexpr int exitError = 2;   // a usage or read error; nothing written
+
+// A request that makes no sense; what() says what to give instead.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The days of a month (1 to 12) of the proleptic Gregorian calendar.
+DateRange monthRange(int year, int month);
+
+// The days of the month "YYYY-MM"; throws UsageError for anything else.
+DateRange parseMonth(const std::string& text);
 
 // Reports on the three copies in each folder ("." when none is given) to
 // `out`; read errors go to `err` and the other folders are still checked.

@@ -41,16 +41,7 @@ start_xvfb
 DISPLAY=$x_display
 export DISPLAY
 
-# A session bus of our own; turning accessibility on there is what a screen
-# reader does, and the program's toolkit then offers its controls on it.
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
-    3>"$work/bus" 4>"$work/bus.pid" || fail "no session bus"
-started "$(cat "$work/bus.pid")"
-DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
-    variant:boolean:true >/dev/null || fail "cannot turn accessibility on"
+start_accessibility_bus
 
 mkdir "$work/records"
 (cd "$work/records" && exec "$program") >"$work/stdout" 2>"$work/stderr" &
@@ -65,14 +56,10 @@ texts() { "$reader" stampora >"$work/texts" 2>/dev/null; }
 shows() { texts && grep -Fxq "$1" "$work/texts"; }
 
 click() { xdotool mousemove --sync --window "$window" "$1" "$2" click 1; }
-# Centres of the controls: Text1, Command3 (出勤), Command5 (記録).
-entry_x=348 entry_y=205
-clock_in_x=56 clock_in_y=192
-record_x=136 record_y=332
 
 within 100 shows "text|280,184,137,42|" || fail "the empty entry box is not on the accessibility bus"
 
-click $entry_x $entry_y
+click $clock_entry_x $clock_entry_y
 xdotool type --delay 60 305
 within 50 shows "text|280,184,137,42|305" || fail "typing did not reach the entry box"
 
@@ -85,7 +72,7 @@ stamp=$(grep '^label|184,248,305,41|' "$work/texts" | cut -d'|' -f3)
     || fail "stamp time '$stamp' is not the time of the click ($before)"
 shows "label|512,248,129,41|出勤" || fail "the status word 出勤 is not shown"
 
-click $record_x $record_y
+click $clock_record_x $clock_record_y
 echo_line="305     $stamp            出勤"
 within 50 shows "label|16,376,409,25|$echo_line" || fail "the echo line is not '$echo_line'"
 shows "text|280,184,137,42|" || fail "the entry box was not emptied"

@@ -28,9 +28,9 @@ within() {
 }
 
 # Starts Xvfb, which picks a free display itself and writes its number once
-# it listens; sets x_display (":N").
+# it listens; sets x_display (":N"). The screen is 1024x768 unless given.
 start_xvfb() {
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
+    Xvfb -displayfd 5 -screen 0 "${1:-1024x768}x24" -nolisten tcp 5>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     started $!
     within 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -50,3 +50,22 @@ records_hold() {
     done
     [ "$(ls "$work/records" | wc -l)" -eq 3 ] || fail "unexpected files: $(ls "$work/records")"
 }
+
+# A session bus of our own, exported; turning accessibility on there is what a
+# screen reader does, and a program's toolkit then offers its controls on it.
+start_accessibility_bus() {
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+        3>"$work/bus" 4>"$work/bus.pid" || fail "no session bus"
+    started "$(cat "$work/bus.pid")"
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+        variant:boolean:true >/dev/null || fail "cannot turn accessibility on"
+}
+
+# Centres of the clock's controls in its window, as its layout places them:
+# Text1, Command3 (出勤), Command5 (記録).
+clock_entry_x=348 clock_entry_y=205
+clock_in_x=56 clock_in_y=192
+clock_record_x=136 clock_record_y=332

@@ -2,10 +2,11 @@
 # Without a window system it can reach the program must end with one line
 # that names the cause and a status of 1, not an abort and a core dump, and
 # write nothing.
-#   no_display_test.sh PATH-TO-stampora QT-PLUGIN-FOLDER
+#   no_display_test.sh PATH-TO-PROGRAM QT-PLUGIN-FOLDER   (the clock or stampora-timesheet)
 set -u
 program=$1
 qt_plugins=$2
+name=$(basename "$program")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime" "$work/records"
@@ -16,7 +17,7 @@ failed=0
 # qt.conf points Qt at a plugin folder holding every platform plugin but
 # Wayland's.
 mkdir -p "$work/no-wayland/bin" "$work/no-wayland/plugins/platforms"
-cp "$program" "$work/no-wayland/bin/stampora"
+cp "$program" "$work/no-wayland/bin/$name"
 printf '[Paths]\nPlugins=../plugins\n' >"$work/no-wayland/bin/qt.conf"
 for plugin in "$qt_plugins"/platforms/*.so; do
     case $plugin in
@@ -24,9 +25,9 @@ for plugin in "$qt_plugins"/platforms/*.so; do
         *) ln -s "$plugin" "$work/no-wayland/plugins/platforms/" ;;
     esac
 done
-no_wayland_plugin=$work/no-wayland/bin/stampora
+no_wayland_plugin=$work/no-wayland/bin/$name
 
-prefix="stampora: cannot open a display to show the window on:"
+prefix="$name: cannot open a display to show the window on:"
 
 # check DESCRIPTION PROGRAM EXPECTED-LINE [VARIABLE=VALUE...]
 # The program runs with only the given variables of the window systems set,
@@ -53,7 +54,7 @@ check() {
 }
 
 check "no display variable" "$program" \
-    "stampora: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+    "$name: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)"
 # A display number that nothing serves: a socket path that does not exist.
 check "an unreachable X display" "$program" \
     "$prefix cannot connect to the X display :65000" DISPLAY=:65000

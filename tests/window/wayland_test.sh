@@ -81,13 +81,12 @@ esac
 eval "$(xdo getwindowgeometry --shell "$output_window")"
 click() { xdo mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
 
-# Centres of the controls: Text1, Command3 (出勤), Command5 (記録).
-click 348 205
+click $clock_entry_x $clock_entry_y
 xdo type --delay 60 305
 before=$(date '+%Y/%m/%d %H:%M')
-click 56 192
+click $clock_in_x $clock_in_y
 after=$(date '+%Y/%m/%d %H:%M')
-click 136 332
+click $clock_record_x $clock_record_y
 within 100 test -s "$work/records/stampora.bak1" || fail "記録 wrote no stampora.bak1"
 
 # Stamped at the minute of the click: the one before it or after it.

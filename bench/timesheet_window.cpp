@@ -1,0 +1,183 @@
+// How the records window copes with a big folder: the time from asking for
+// a folder of three copies of a million lines each to the window showing
+// its timesheet, and meanwhile the longest pause of the window's event
+// loop, read by a 10 ms timer that measures its own lateness. The baseline
+// is the same timer on the same window left idle for as long, in the same
+// run. Offscreen unless a platform is set.
+//
+//   stampora_bench_timesheet_window [--runs R] [--lines N] [--dir FOLDER]
+#include "figures.h"
+#include "generated_records.h"
+#include "options.h"
+#include "record_journal.h"
+#include "timesheet_window.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using stampora::bench::die;
+
+// The longest gap between ticks of a 10 ms timer, beyond its 10 ms.
+class PauseProbe {
+public:
+    PauseProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0)
+                longest_ = std::max(longest_, static_cast<double>(now - last_) / 1e6 - 10.0);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        longest_ = 0;
+        last_ = -1;
+        clock_.start();
+        timer_.start();
+    }
+    double stop()
+    {
+        timer_.stop();
+        return longest_;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    double longest_ = 0;
+};
+
+void idle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Period {
+    const char* what;
+    std::optional<QDate> month;
+    QDate from;
+    QDate to;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    int lines = 1000000;
+    fs::path parent = fs::temp_directory_path();
+    stampora::bench::programName = "stampora_bench_timesheet_window";
+    stampora::bench::readOptions(argc, argv, {{"--runs", &runs}, {"--lines", &lines}}, parent);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const fs::path scratch = stampora::bench::scratchFolder(parent);
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((scratch / "config").string()));
+    QApplication app(argc, argv);
+
+    const fs::path folder = scratch / "records";
+    fs::create_directory(folder);
+    double inputMiB = 0;
+    {
+        const std::string bytes = stampora::bench::generateLines(lines);
+        for (const std::string_view name : stampora::recordFileNames) {
+            std::ofstream out(folder / name, std::ios::binary);
+            out << bytes;
+            if (!out)
+                die("cannot write", (folder / name).string());
+            inputMiB += static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+        }
+    }
+    std::printf("%d lines in each of the 3 files, %.1f MiB in all, %d runs\n", lines, inputMiB, runs);
+
+    StartOptions options;
+    options.folders = std::vector<fs::path>{};
+    options.month = QDate(2003, 3, 1);
+    TimesheetWindow window(options);
+    window.show();
+    idle(500);
+
+    PauseProbe probe;
+    const Period periods[] = {
+        {"a month (2003-03)", QDate(2003, 3, 1), {}, {}},
+        {"every day (2003 to 2006)", std::nullopt, QDate(2003, 1, 1), QDate(2006, 12, 31)},
+    };
+    for (const Period& period : periods) {
+        std::vector<double> shown;
+        std::vector<double> pauses;
+        std::vector<double> idlePauses;
+        int rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            // From nothing shown to the folder's timesheet shown.
+            window.setFolders({});
+            if (period.month) {
+                window.monthChoice->setChecked(true);
+                window.monthEdit->setDate(*period.month);
+            } else {
+                window.rangeChoice->setChecked(true);
+                window.fromEdit->setDate(period.from);
+                window.toEdit->setDate(period.to);
+            }
+            QEventLoop settled;
+            QObject::connect(&window, &TimesheetWindow::shown, &settled, &QEventLoop::quit);
+            settled.exec();
+            idle(200);
+
+            QEventLoop done;
+            QObject::connect(&window, &TimesheetWindow::shown, &done, &QEventLoop::quit);
+            QElapsedTimer took;
+            probe.start();
+            took.start();
+            window.setFolders({folder});
+            done.exec();
+            const double ms = static_cast<double>(took.nsecsElapsed()) / 1e6;
+            idle(100); // a repaint after the models changed counts too
+            pauses.push_back(probe.stop());
+            shown.push_back(ms);
+            rows = window.detailModel.rowCount();
+
+            // The same stretch of time with the window idle.
+            probe.start();
+            idle(static_cast<int>(ms) + 100);
+            idlePauses.push_back(probe.stop());
+            std::printf("  %s, run %d: shown after %8.1f ms, longest pause %6.1f ms (idle %5.1f ms)\n",
+                        period.what, run + 1, ms, pauses.back(), idlePauses.back());
+        }
+        std::printf("%s: %d rows in 明細\n", period.what, rows);
+        std::printf("%-40s %10.1f ms\n", "  median time to show", stampora::bench::median(shown));
+        std::printf("%-40s %10.1f ms   idle baseline %6.1f ms   (goal < 100 ms: %s)\n",
+                    "  median longest event-loop pause", stampora::bench::median(pauses),
+                    stampora::bench::median(idlePauses),
+                    *std::max_element(pauses.begin(), pauses.end()) < 100.0 ? "met in every run"
+                                                                            : "NOT met");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory %.1f MiB (input %.1f MiB)\n",
+                static_cast<double>(usage.ru_maxrss) / 1024.0, inputMiB);
+
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return 0;
+}

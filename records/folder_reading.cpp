@@ -1,0 +1,102 @@
+#include "folder_reading.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace stampora::records {
+
+void refuseRepeatedFolders(const std::vector<std::filesystem::path>& folders)
+{
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    for (const std::filesystem::path& folder : folders) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0)
+            continue; // reading it reports why
+        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+        if (std::find(seen.begin(), seen.end(), id) != seen.end())
+            throw ReadError(folder.string() + ": 同じフォルダが 2 度指定されています");
+        seen.push_back(id);
+    }
+}
+
+const FolderReading* TimesheetReading::failed() const
+{
+    for (const FolderReading& folder : folders)
+        if (!folder.error.empty())
+            return &folder;
+    return nullptr;
+}
+
+std::size_t readingStep(std::size_t folder, ReadingStage stage)
+{
+    if (stage == ReadingStage::Building)
+        return folder * 3;
+    return folder * 3 + static_cast<std::size_t>(stage);
+}
+
+std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem::path>& folders,
+                                              const DateRange& range,
+                                              const FigureSettings& settings,
+                                              const ReadingHooks& hooks)
+{
+    const auto stage = [&](std::size_t folder, ReadingStage what) {
+        if (hooks.stop && hooks.stop())
+            return false;
+        if (hooks.progress)
+            hooks.progress(folder, what);
+        return true;
+    };
+
+    TimesheetReading reading;
+    NumberTable numbers;
+    std::vector<Event> events;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        FolderReading& done = reading.folders.emplace_back();
+        done.directory = folders[f];
+        if (!stage(f, ReadingStage::Reading))
+            return std::nullopt;
+        try {
+            // Let go of at the end of this iteration: only its events stay.
+            const RecordFolder folder = readFolder(folders[f], numbers);
+            if (!stage(f, ReadingStage::Checking))
+                return std::nullopt;
+            done.check = findFaults(folder, numbers);
+            if (!folder.anyCopy()) {
+                done.error = folders[f].string() + ": 記録ファイルがありません";
+                continue;
+            }
+            if (!stage(f, ReadingStage::Collecting))
+                return std::nullopt;
+            collectEvents(folder, f, events);
+        } catch (const ReadError& e) {
+            done.error = e.what();
+        }
+    }
+    if (!stage(folders.size(), ReadingStage::Building))
+        return std::nullopt;
+    if (reading.failed() == nullptr)
+        reading.sheet = buildTimesheet(std::move(events), std::move(numbers), range, settings);
+    return reading;
+}
+
+std::vector<std::string> timesheetWarnings(const FolderFindings& check)
+{
+    std::vector<std::string> warnings;
+    for (const Finding& finding : check.findings) {
+        if (finding.kind == FindingKind::MissingCopy)
+            warnings.push_back(check.files[finding.copy].string() + " がありません");
+        else if (finding.kind == FindingKind::CopyLines && check.badLinesOf[finding.copy] > 0)
+            warnings.push_back(check.files[finding.copy].string() + " の不正な行 "
+                               + std::to_string(check.badLinesOf[finding.copy])
+                               + " 行を除きました（stampora-records check で確かめてください）");
+    }
+    if (check.counts.differences > 0)
+        warnings.push_back(check.directory.string() + " の写しに違いが "
+                           + std::to_string(check.counts.differences)
+                           + " 件あります。写しを合わせた記録を使いました");
+    return warnings;
+}
+
+} // namespace stampora::records

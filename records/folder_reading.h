@@ -1,0 +1,69 @@
+#pragma once
+
+// The one way every front reads the record folders it is given: each folder
+// read once, checked, its events taken and then let go, one folder in memory
+// at a time; then the timesheet of all of them together. A front that runs
+// it in the background can stop it between folders and stages and follow
+// its progress.
+#include "check.h"
+#include "timesheet.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stampora::records {
+
+// Throws ReadError naming the folder when one is given twice (also under
+// another spelling or through a link): its records would count twice.
+void refuseRepeatedFolders(const std::vector<std::filesystem::path>& folders);
+
+struct FolderReading {
+    std::filesystem::path directory;
+    std::optional<FolderFindings> check;  // when the folder could be read
+    // Why this folder keeps the timesheet from being made, naming the file
+    // or folder: it could not be read, or it holds none of the record files.
+    std::string error;
+};
+
+struct TimesheetReading {
+    std::vector<FolderReading> folders;   // in the order given
+    // Only when every folder was read and holds record files: a timesheet
+    // that silently lacks a folder would underpay someone.
+    std::optional<Timesheet> sheet;
+
+    // The first folder's error, or nothing.
+    const FolderReading* failed() const;
+};
+
+enum class ReadingStage { Reading, Checking, Collecting, Building };
+
+// Steps of the work: three per folder and the building at the end.
+inline std::size_t readingSteps(std::size_t folders) { return folders * 3 + 1; }
+// The number of steps done before `stage` of folder `folder` begins
+// (Building: of all folders).
+std::size_t readingStep(std::size_t folder, ReadingStage stage);
+
+struct ReadingHooks {
+    // Asked before each stage; when it answers true the work ends at once.
+    std::function<bool()> stop;
+    // Told as each stage begins.
+    std::function<void(std::size_t folder, ReadingStage stage)> progress;
+};
+
+// Reads, checks and collects every folder, going on past one that cannot be
+// read so that each gets its check, then builds the timesheet if every one
+// was read. Nothing when stopped.
+std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem::path>& folders,
+                                              const DateRange& range,
+                                              const FigureSettings& settings,
+                                              const ReadingHooks& hooks = {});
+
+// What a timesheet made from this folder leaves out or had to reconcile,
+// each naming the file or folder: a missing copy, bad lines, differing copies.
+std::vector<std::string> timesheetWarnings(const FolderFindings& check);
+
+} // namespace stampora::records

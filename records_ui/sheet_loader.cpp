@@ -1,0 +1,113 @@
+#include "sheet_loader.h"
+
+#include "record_journal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace rec = stampora::records;
+
+namespace {
+
+QString stageText(std::size_t folder, std::size_t folders, rec::ReadingStage stage,
+                  const std::vector<std::filesystem::path>& paths)
+{
+    if (stage == rec::ReadingStage::Building)
+        return QStringLiteral("勤務表を作っています");
+    const QString what = stage == rec::ReadingStage::Reading  ? QStringLiteral("読んでいます")
+                       : stage == rec::ReadingStage::Checking ? QStringLiteral("確かめています")
+                                                              : QStringLiteral("まとめています");
+    return QStringLiteral("%1 を%2（%3 / %4）")
+        .arg(QString::fromStdString(paths[folder].string()), what)
+        .arg(folder + 1)
+        .arg(folders);
+}
+
+} // namespace
+
+SheetLoader::SheetLoader(QObject* parent) : QObject(parent)
+{
+    connect(&watcher_, &QFutureWatcher<Reading>::finished, this, &SheetLoader::finished);
+    connect(&watcher_, &QFutureWatcher<Reading>::progressValueChanged, this, [this](int value) {
+        emit progressed(value, watcher_.progressMaximum(), watcher_.progressText());
+    });
+    settle_.setSingleShot(true);
+    settle_.setInterval(settleMilliseconds);
+    connect(&settle_, &QTimer::timeout, this, &SheetLoader::changedOnDisk);
+    // A clock appends to the files; one that makes a missing copy changes
+    // the folder.
+    connect(&files_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
+    connect(&files_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
+}
+
+SheetLoader::~SheetLoader()
+{
+    // The work holds nothing of this object, but ends before the program.
+    watcher_.cancel();
+    watcher_.waitForFinished();
+}
+
+void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateRange range,
+                          rec::FigureSettings settings)
+{
+    ++generation_;
+    watcher_.cancel();
+    watch(folders);
+    const int steps = static_cast<int>(rec::readingSteps(folders.size()));
+    QFuture<Reading> future = QtConcurrent::run(
+        [folders = std::move(folders), range, settings, steps](QPromise<Reading>& promise) {
+            promise.setProgressRange(0, steps);
+            rec::ReadingHooks hooks;
+            hooks.stop = [&promise] { return promise.isCanceled(); };
+            hooks.progress = [&](std::size_t folder, rec::ReadingStage stage) {
+                promise.setProgressValueAndText(
+                    static_cast<int>(rec::readingStep(folder, stage)),
+                    stageText(folder, folders.size(), stage, folders));
+            };
+            std::optional<rec::TimesheetReading> reading =
+                rec::readTimesheet(folders, range, settings, hooks);
+            if (reading)
+                promise.addResult(std::make_shared<const rec::TimesheetReading>(std::move(*reading)));
+        });
+    // The old future's signals end here; it stops at its next stage.
+    watcher_.setFuture(future);
+    if (!busy_) {
+        busy_ = true;
+        emit busyChanged(true);
+    }
+    emit progressed(0, steps, QStringLiteral("読み込みを始めます"));
+}
+
+void SheetLoader::finished()
+{
+    const QFuture<Reading> future = watcher_.future();
+    if (future.isCanceled() || future.resultCount() == 0)
+        return; // superseded: the newer request's watcher says when it is done
+    busy_ = false;
+    emit busyChanged(false);
+    emit loaded(future.result());
+}
+
+void SheetLoader::watch(const std::vector<std::filesystem::path>& folders)
+{
+    if (!files_.files().isEmpty())
+        files_.removePaths(files_.files());
+    if (!files_.directories().isEmpty())
+        files_.removePaths(files_.directories());
+    QStringList paths;
+    for (const std::filesystem::path& folder : folders) {
+        const QString directory = QString::fromStdString(folder.string());
+        if (QFileInfo(directory).isDir())
+            paths << directory;
+        for (const std::string_view name : stampora::recordFileNames) {
+            const QString file =
+                QDir(directory).filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+            if (QFileInfo::exists(file))
+                paths << file;
+        }
+    }
+    if (!paths.isEmpty())
+        files_.addPaths(paths);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Runs the records library's reading step off the window's thread. Only the
+// newest request counts: a running one is told to stop at its next stage
+// and its result, should it still come, is dropped. Watches the folders it
+// read and says when a clock has written to them.
+#include "sheet_models.h"
+
+#include <QFileSystemWatcher>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <filesystem>
+#include <vector>
+
+class SheetLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit SheetLoader(QObject* parent = nullptr);
+    ~SheetLoader() override;
+
+    // Starts reading; supersedes any request still running.
+    void request(std::vector<std::filesystem::path> folders, stampora::records::DateRange range,
+                 stampora::records::FigureSettings settings);
+    bool busy() const { return busy_; }
+    // Requests made so far; each result says which one it answers.
+    int requests() const { return generation_; }
+
+    // How long a burst of writes is let settle before changedOnDisk.
+    static constexpr int settleMilliseconds = 400;
+
+signals:
+    // The newest request's result.
+    void loaded(Reading reading);
+    void progressed(int done, int steps, const QString& what);
+    void busyChanged(bool busy);
+    // A record file of a folder read last was written, made or removed.
+    void changedOnDisk();
+
+private:
+    void finished();
+    void watch(const std::vector<std::filesystem::path>& folders);
+
+    QFutureWatcher<Reading> watcher_;
+    QFileSystemWatcher files_;
+    QTimer settle_;
+    int generation_ = 0;
+    bool busy_ = false;
+};

@@ -1,0 +1,648 @@
+// The records window on real folders in a temporary directory, offscreen:
+// its tables against what stampora-records writes for the same folders,
+// period and settings; the filter, the 出勤簿, a superseded reading, saving
+// (refusals included) and a clock appending while it is open.
+#include "commands.h"
+#include "generated_records.h"
+#include "record_journal.h"
+#include "run_program.h"
+#include "sample_workplace.h"
+#include "timesheet_window.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+namespace rec = stampora::records;
+using stampora::testing::readBytes;
+
+namespace {
+
+// The CSV that stampora-records timesheet writes to standard output, split
+// into rows of fields (the fixtures hold no quoted field), header left out.
+QList<QStringList> commandLineRows(std::vector<std::string> args)
+{
+    rec::TimesheetRequest request;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--month")
+            request.month = args[++i];
+        else if (a == "--from")
+            request.from = args[++i];
+        else if (a == "--to")
+            request.to = args[++i];
+        else if (a == "--holiday")
+            request.holiday = args[++i];
+        else if (a == "--week-start")
+            request.weekStart = args[++i];
+        else if (a == "--weekly-hours")
+            request.weeklyHours = args[++i];
+        else
+            request.folders.emplace_back(a);
+    }
+    request.output = "-";
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = rec::runTimesheet(request, out, err);
+    if (status == rec::exitError)
+        qWarning("stampora-records: %s", err.str().c_str());
+    QList<QStringList> rows;
+    const QStringList lines = QString::fromStdString(out.str()).split(QStringLiteral("\r\n"),
+                                                                       Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        rows << lines[i].split(u',');
+    return rows;
+}
+
+QList<QStringList> shownRows(const QAbstractItemModel& model)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model.columnCount(); ++c)
+            row << model.index(r, c).data().toString();
+        rows << row;
+    }
+    return rows;
+}
+
+QMessageBox* openMessageBox(QWidget* window)
+{
+    for (QMessageBox* box : window->findChildren<QMessageBox*>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+class TimesheetWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<stampora::testing::TempDir> dir_;
+    fs::path clock_;
+
+    // A window on `folders` for November 2026, shown once its first reading is in.
+    std::unique_ptr<TimesheetWindow> open(std::vector<fs::path> folders,
+                                          std::optional<QDate> month = QDate(2026, 11, 1))
+    {
+        StartOptions options;
+        options.folders = std::move(folders);
+        options.month = month;
+        auto window = std::make_unique<TimesheetWindow>(options);
+        QSignalSpy shown(window.get(), &TimesheetWindow::shown);
+        window->setAskPath([](const QString&, const QString&, const QStringList&, QString*) {
+            return QString(); // a test that saves answers for itself
+        });
+        window->show();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the window did not become active");
+        if (shown.isEmpty() && !shown.wait(20000))
+            qWarning("the first reading was not shown");
+        return window;
+    }
+
+    static bool waitShown(TimesheetWindow& window, int timeout = 20000)
+    {
+        QSignalSpy shown(&window, &TimesheetWindow::shown);
+        return shown.wait(timeout);
+    }
+
+    // Answers the next save dialog with `path` (and the filter, for CSV).
+    static void answer(TimesheetWindow& window, const fs::path& path, const QString& filter = {})
+    {
+        window.setAskPath([path, filter](const QString&, const QString&, const QStringList& filters,
+                                         QString* chosen) {
+            if (chosen != nullptr)
+                *chosen = filter.isEmpty() ? filters.front() : filter;
+            return QString::fromStdString(path.string());
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The user's own remembered folders stay out of it, and theirs out of ours.
+        static stampora::testing::TempDir config;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        dir_ = std::make_unique<stampora::testing::TempDir>();
+        clock_ = *dir_ / "clock";
+        fs::create_directory(clock_);
+        stampora::testing::writeSampleMonth(clock_, 2026, 11, true);
+    }
+
+    void cleanup() { dir_.reset(); }
+
+    void detailRowsAreTheCommandLinesCsv_data()
+    {
+        QTest::addColumn<QString>("period");      // "month" or "range"
+        QTest::addColumn<int>("weekStart");       // index in the box: 0 日 .. 6 土
+        QTest::addColumn<int>("holiday");         // 0 日 .. 6 土, 7 なし
+        QTest::addColumn<int>("hours");           // index: 0 40, 1 44
+        QTest::addColumn<QStringList>("options"); // the same for stampora-records
+        QTest::newRow("month, defaults") << "month" << 0 << 0 << 0 << QStringList{"--month", "2026-11"};
+        QTest::newRow("month, Monday weeks, Saturday off, 44 h")
+            << "month" << 1 << 6 << 1
+            << QStringList{"--month", "2026-11", "--week-start", "月", "--holiday", "土",
+                           "--weekly-hours", "44"};
+        QTest::newRow("range, no legal day off")
+            << "range" << 0 << 7 << 0
+            << QStringList{"--from", "2026-11-09", "--to", "2026-11-20", "--holiday", "none"};
+    }
+
+    void detailRowsAreTheCommandLinesCsv()
+    {
+        QFETCH(QString, period);
+        QFETCH(int, weekStart);
+        QFETCH(int, holiday);
+        QFETCH(int, hours);
+        QFETCH(QStringList, options);
+        const fs::path other = *dir_ / "other";
+        fs::create_directory(other);
+        stampora::testing::writeSampleMonth(other, 2026, 11, false);
+
+        auto window = open({clock_, other});
+        if (period == QLatin1String("range")) {
+            window->rangeChoice->setChecked(true);
+            window->fromEdit->setDate(QDate(2026, 11, 9));
+            window->toEdit->setDate(QDate(2026, 11, 20));
+        }
+        window->weekStartBox->setCurrentIndex(weekStart);
+        window->holidayBox->setCurrentIndex(holiday);
+        window->weeklyHoursBox->setCurrentIndex(hours);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->loader().busy(), 20000);
+
+        std::vector<std::string> args{clock_.string(), other.string()};
+        for (const QString& option : options)
+            args.push_back(option.toStdString());
+        const QList<QStringList> expected = commandLineRows(args);
+        QVERIFY(expected.size() > 10);
+        QCOMPARE(shownRows(*window->detailView->model()), expected);
+        // The headers too: the CSV's first line.
+        QStringList headers;
+        for (int c = 0; c < window->detailModel.columnCount(); ++c)
+            headers << window->detailModel.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(headers.join(u','), QStringLiteral("社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意"));
+    }
+
+    void filterShowsOneEmployeeWhole_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("only");   // the number every row must have; empty: all rows
+        QTest::addColumn<int>("rows");
+        QTest::newRow("all") << "" << "" << 81;
+        QTest::newRow("12") << "12" << "12" << 20;
+        QTest::newRow("spaces around") << " 305 " << "305" << 20;
+        QTest::newRow("a leading zero is part of the number") << "7" << "" << 0;
+        QTest::newRow("part of a number matches nothing") << "1" << "" << 0;
+    }
+
+    void filterShowsOneEmployeeWhole()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, only);
+        QFETCH(int, rows);
+        auto window = open({clock_});
+        window->numberFilterEdit->setFocus();
+        QTest::keyClicks(window->numberFilterEdit, typed);
+        const QAbstractItemModel* shown = window->detailView->model();
+        QCOMPARE(shown->rowCount(), rows);
+        for (int r = 0; r < shown->rowCount() && !only.isEmpty(); ++r)
+            QCOMPARE(shown->index(r, 0).data().toString(), only);
+        QVERIFY(window->detailCountLabel->text().startsWith(QString::number(rows)));
+    }
+
+    void bookListsEveryDayOfThePeriod_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("November") << QDate(2026, 11, 1) << QDate(2026, 11, 30);
+        QTest::newRow("across the month's end") << QDate(2026, 11, 25) << QDate(2026, 12, 5);
+    }
+
+    void bookListsEveryDayOfThePeriod()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        auto window = open({clock_});
+        if (from.day() != 1 || to != from.addMonths(1).addDays(-1)) {
+            window->rangeChoice->setChecked(true);
+            window->fromEdit->setDate(from);
+            window->toEdit->setDate(to);
+            QTRY_VERIFY(!window->loader().busy());
+        }
+        window->showBookOf(QStringLiteral("12"));
+        QCOMPARE(window->tabs->currentWidget(), window->bookView->parentWidget());
+        const QList<QStringList> lines = shownRows(window->bookModel);
+        QStringList days;
+        for (const QStringList& line : lines)
+            if (days.isEmpty() || days.back() != line[0])
+                days << line[0];
+        QStringList expected;
+        for (QDate d = from; d <= to; d = d.addDays(1))
+            expected << d.toString(QStringLiteral("yyyy/MM/dd"));
+        QCOMPARE(days, expected);
+        // The weekday beside each date, and 12's forgotten clock-out on the 10th.
+        for (const QStringList& line : lines) {
+            const QDate d = QDate::fromString(line[0], QStringLiteral("yyyy/MM/dd"));
+            QCOMPARE(line[1], QStringList({"日", "月", "火", "水", "木", "金", "土"})[d.dayOfWeek() % 7]);
+            if (d == QDate(2026, 11, 10))
+                QVERIFY2(line[10].contains(QStringLiteral("退勤なし")), qPrintable(line.join(u',')));
+        }
+        QVERIFY(window->bookTitle->text().contains(QStringLiteral("社員番号 12")));
+    }
+
+    // A reading of a big folder, replaced before it ends by one of a small
+    // folder: only the small one's result is ever shown, though the big
+    // one would finish last.
+    void supersededReadingIsNeverShown()
+    {
+        const fs::path big = *dir_ / "big";
+        fs::create_directory(big);
+        const std::string bytes = stampora::bench::generateLines(300000);
+        stampora::testing::writeCopies(big, {bytes, bytes, bytes});
+
+        auto window = open({clock_});
+        QList<int> rowsShown;
+        connect(window.get(), &TimesheetWindow::shown, this,
+                [&] { rowsShown << window->detailModel.rowCount(); });
+        window->monthChoice->setChecked(false);
+        window->rangeChoice->setChecked(true); // every day: the big folder's years
+        window->fromEdit->setDate(QDate(2003, 1, 1));
+        window->toEdit->setDate(QDate(2026, 11, 30));
+        window->setFolders({big});
+        QVERIFY(window->loader().busy());
+        window->setFolders({clock_});
+        QTRY_VERIFY_WITH_TIMEOUT(!window->loader().busy(), 30000);
+        // Time for a stray result of the big folder to arrive, were it not dropped.
+        QTest::qWait(3000);
+        QCOMPARE(rowsShown, QList<int>{81});
+        QCOMPARE(window->folders(), std::vector<fs::path>{clock_});
+    }
+
+    void saveOverARecordFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");      // a link to a record file
+        QTest::addColumn<QString>("target");
+        QTest::newRow("workbook") << "excel" << "t.xlsx" << "stampora.dat";
+        QTest::newRow("CSV") << "csv" << "t.csv" << "stampora.bak";
+        QTest::newRow("PDF") << "pdf" << "t.pdf" << "stampora.bak1";
+    }
+
+    void saveOverARecordFileIsRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        auto window = open({clock_});
+        const fs::path link = *dir_ / name.toStdString();
+        fs::create_symlink(clock_ / target.toStdString(), link);
+        const std::string before = readBytes(clock_ / target.toStdString());
+        answer(*window, link);
+        QSignalSpy failed(window.get(), &TimesheetWindow::saveFailed);
+        if (action == QLatin1String("excel"))
+            window->excelButton->click();
+        else if (action == QLatin1String("csv"))
+            window->csvButton->click();
+        else
+            window->pdfButton->click();
+        QVERIFY(failed.wait(10000));
+        const QString message = failed.front().front().toString();
+        QVERIFY2(message.startsWith(QString::fromStdString(link.string())), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("記録ファイル")), qPrintable(message));
+        QMessageBox* box = openMessageBox(window.get());
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->text(), message);
+        QCOMPARE(readBytes(clock_ / target.toStdString()), before);
+        QCOMPARE(std::distance(fs::directory_iterator(clock_), fs::directory_iterator()), 3);
+        box->accept();
+        QVERIFY(window->isVisible());
+    }
+
+    // The workbook and the CSV are what stampora-records writes for the
+    // same folders, period and settings.
+    void savesAsTheCommandLineDoes()
+    {
+        auto window = open({clock_});
+        const fs::path mine = *dir_ / "window.xlsx";
+        const fs::path theirs = *dir_ / "cli.xlsx";
+        QSignalSpy saved(window.get(), &TimesheetWindow::saved);
+        answer(*window, mine);
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(saved.wait(10000));
+        rec::TimesheetRequest request{{clock_}, "2026-11", "", "", theirs.string(), "", "", "", ""};
+        std::ostringstream out;
+        std::ostringstream err;
+        QCOMPARE(rec::runTimesheet(request, out, err), rec::exitFound);
+        const auto dump = [](const fs::path& book) {
+            const stampora::testing::ProgramResult r =
+                stampora::testing::runProgram({STAMPORA_PYTHON, STAMPORA_READ_XLSX, book.string()});
+            if (r.status != 0)
+                qWarning("%s", r.err.c_str());
+            return r.out;
+        };
+        const std::string windowBook = dump(mine);
+        QVERIFY(windowBook.find("明細\tA2\ttext 0007") != std::string::npos);
+        QCOMPARE(windowBook, dump(theirs));
+
+        // CSV in code page 932, chosen by its filter: byte for byte.
+        const fs::path csv = *dir_ / "window.csv";
+        answer(*window, csv, QStringLiteral("CSV Shift_JIS コードページ 932 (*.csv)"));
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(saved.wait(10000));
+        request.output = (*dir_ / "cli.csv").string();
+        request.encoding = "cp932";
+        rec::runTimesheet(request, out, err);
+        QCOMPARE(readBytes(csv), readBytes(*dir_ / "cli.csv"));
+        QVERIFY(readBytes(csv).starts_with("\x8e\xd0\x88\xf5")); // 社員 in code page 932
+    }
+
+    void pdfHasOnePagePerEmployee()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo is missing (package poppler-utils; scripts/setup installs it)");
+        auto window = open({clock_});
+        const fs::path pdf = *dir_ / "books.pdf";
+        QSignalSpy saved(window.get(), &TimesheetWindow::saved);
+        answer(*window, pdf);
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(saved.wait(20000));
+        const stampora::testing::ProgramResult info = stampora::testing::runProgram({"pdfinfo", pdf.string()});
+        QVERIFY2(info.out.find("Pages:           4\n") != std::string::npos, info.out.c_str());
+        QVERIFY2(info.out.find("A4") != std::string::npos, info.out.c_str());
+        const stampora::testing::ProgramResult text =
+            stampora::testing::runProgram({"pdftotext", "-layout", pdf.string(), "-"});
+        // Each page one employee's, in 集計's order, with every day.
+        const QStringList pages = QString::fromStdString(text.out).split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 4);
+        const QStringList numbers{"0007", "12", "305", "4120"};
+        for (int p = 0; p < 4; ++p) {
+            QVERIFY2(pages[p].contains(QRegularExpression(QStringLiteral("社員番号\\s+") + numbers[p] + u'\n')),
+                     qPrintable(pages[p]));
+            QVERIFY(pages[p].contains(QStringLiteral("2026/11/01")));
+            QVERIFY(pages[p].contains(QStringLiteral("2026/11/30")));
+            QVERIFY(pages[p].contains(QStringLiteral("確認印")));
+        }
+    }
+
+    // 印刷 opens a preview of the same pages: one employee to an A4 page.
+    void printShowsAPreviewOfTheBooks()
+    {
+        auto window = open({clock_});
+        int pages = -1;
+        QPageSize::PageSizeId size = QPageSize::Custom;
+        QTimer::singleShot(0, this, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (preview == nullptr)
+                return;
+            auto* widget = preview->findChild<QPrintPreviewWidget*>();
+            widget->updatePreview();
+            pages = widget->pageCount();
+            size = preview->printer()->pageLayout().pageSize().id();
+            preview->reject();
+        });
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(pages, 4);
+        QCOMPARE(size, QPageSize::A4);
+    }
+
+    // A folder that cannot be read: a box names the file and the reason,
+    // nothing else is shown as if it were the timesheet, and once the
+    // folder is right again the window shows it without a restart.
+    void readFailureIsShownAndTheWindowGoesOn()
+    {
+        fs::remove(clock_ / "stampora.bak");
+        fs::create_directory(clock_ / "stampora.bak");
+        auto window = open({clock_});
+        QMessageBox* box = openMessageBox(window.get());
+        QVERIFY(box != nullptr);
+        const QString reason = QString::fromStdString((clock_ / "stampora.bak").string())
+            + QStringLiteral(": ファイルではなくフォルダです");
+        QVERIFY2(box->text().contains(reason), qPrintable(box->text()));
+        QCOMPARE(window->detailModel.rowCount(), 0);
+        QVERIFY(!window->excelButton->isEnabled());
+        QVERIFY(window->verdictLabel->text().startsWith(QStringLiteral("問題あり")));
+        QVERIFY(shownRows(window->findingModel).contains(
+            QStringList({QString::fromStdString(clock_.string()), "", "", "読めません", reason, ""})));
+        box->accept();
+
+        fs::remove(clock_ / "stampora.bak");
+        stampora::testing::writeBytes(clock_ / "stampora.bak", readBytes(clock_ / "stampora.bak1"));
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QVERIFY(waitShown(*window));
+        QCOMPARE(window->detailModel.rowCount(), 81);
+        QVERIFY(window->excelButton->isEnabled());
+        QCOMPARE(openMessageBox(window.get()), nullptr);
+    }
+
+    void checkListsEachFindingWithFileAndLine()
+    {
+        auto window = open({clock_});
+        const QList<QStringList> rows = shownRows(window->findingModel);
+        const QString folder = QString::fromStdString(clock_.string());
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows[0], QStringList({folder, "stampora.dat", "", "行数", "280行、空の記録0件", ""}));
+        QCOMPARE(rows[1][4], QStringLiteral("279行、空の記録0件"));
+        QCOMPARE(rows[3].mid(1, 4), QStringList({"stampora.dat", "281", "途中で切れた行",
+                                                 "最後の行に行末の CR LF がありません"}));
+        QCOMPARE(rows[4].mid(1, 3), QStringList({"stampora.dat", "10", "写しの違い"}));
+        QCOMPARE(rows[4][4], QStringLiteral("stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目"));
+        QCOMPARE(rows[5][3], QStringLiteral("結果"));
+        QCOMPARE(window->verdictLabel->text(),
+                 QStringLiteral("問題あり（ないファイル 0、不正な行 0、途中で切れた行 1、写しの違い 1）"));
+        QCOMPARE(window->verdictMark->text(), QStringLiteral("▲"));
+
+        const fs::path sound = *dir_ / "sound";
+        fs::create_directory(sound);
+        stampora::testing::writeSampleMonth(sound, 2026, 11, false);
+        window->setFolders({sound});
+        QVERIFY(waitShown(*window));
+        QVERIFY(window->verdictLabel->text().startsWith(QStringLiteral("問題なし")));
+        QCOMPARE(window->verdictMark->text(), QStringLiteral("●"));
+    }
+
+    // A clock appends through its own journal; the window shows the new
+    // row without being asked.
+    void followsAClockAppending()
+    {
+        auto window = open({clock_}, QDate::currentDate());
+        const int before = window->detailModel.rowCount();
+        const QDateTime now = QDateTime::currentDateTime();
+        stampora::RecordJournal journal(clock_);
+        journal.append({"9999", now.toString(QStringLiteral("yyyy/MM/dd HH:mm")).toStdString(), "出勤"});
+        QVERIFY(waitShown(*window, 10000));
+        QCOMPARE(window->detailModel.rowCount(), before + 1);
+        window->numberFilterEdit->setText(QStringLiteral("9999"));
+        QCOMPARE(window->detailView->model()->rowCount(), 1);
+        QCOMPARE(window->detailView->model()->index(0, 2).data().toString(),
+                 now.toString(QStringLiteral("HH:mm")));
+    }
+
+    void shortcutsReachTheirActions_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("caption");  // of the save dialog asked for
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << "Excel に保存";
+        QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                      << "CSV に保存";
+        QTest::newRow("Ctrl+Shift+P") << int(Qt::Key_P) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                      << "PDF に保存";
+    }
+
+    void shortcutsReachTheirActions()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, caption);
+        auto window = open({clock_});
+        QString asked;
+        window->setAskPath([&](const QString& c, const QString&, const QStringList&, QString*) {
+            asked = c;
+            return QString();
+        });
+        window->detailView->setFocus();
+        QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(asked, caption);
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(window->excelButton),
+                                        static_cast<QAbstractButton*>(window->csvButton),
+                                        static_cast<QAbstractButton*>(window->printButton),
+                                        static_cast<QAbstractButton*>(window->pdfButton),
+                                        static_cast<QAbstractButton*>(window->reloadButton)})
+            QVERIFY2(button->toolTip().contains(u'（'), qPrintable(button->text()));
+
+        // F5 reads again; Alt+Left steps to the month before.
+        const int requests = window->loader().requests();
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QCOMPARE(window->loader().requests(), requests + 1);
+        QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(window->monthEdit->date(), QDate(2026, 10, 1));
+        QVERIFY(waitShown(*window));
+        QCOMPARE(window->detailModel.rowCount(), 0);
+    }
+
+    void accessibleNamesAndCells()
+    {
+        auto window = open({clock_});
+        const QList<std::pair<QWidget*, QString>> named{
+            {window->detailView, "明細"},   {window->totalView, "集計"},
+            {window->bookView, "出勤簿"},   {window->findingView, "確認"},
+            {window->excelButton, "Excel に保存"}, {window->csvButton, "CSV に保存"},
+            {window->printButton, "印刷"},  {window->pdfButton, "PDF に保存"},
+            {window->reloadButton, "再読み込み"}};
+        for (const auto& [widget, name] : named) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(face != nullptr);
+            QCOMPARE(face->text(QAccessible::Name), name);
+        }
+        // Every control that takes focus has a name a screen reader can say.
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || qobject_cast<QTableView*>(w->parentWidget())
+                || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                continue;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            if (face == nullptr || face->role() == QAccessible::ScrollBar)
+                continue;
+            QVERIFY2(!face->text(QAccessible::Name).isEmpty(), w->metaObject()->className());
+        }
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(window->detailView)->tableInterface();
+        QVERIFY(table != nullptr);
+        QCOMPARE(table->rowCount(), 81);
+        QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("0007"));
+        QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("2026/11/02"));
+    }
+
+    // Folders and a month from the command line are for that run; what the
+    // user changes in the window is remembered.
+    void commandLineWinsForTheRunOnly()
+    {
+        const fs::path remembered = *dir_ / "remembered";
+        fs::create_directory(remembered);
+        stampora::testing::writeSampleMonth(remembered, 2026, 11, false);
+        QSettings().setValue(QStringLiteral("folders"),
+                             QStringList{QString::fromStdString(remembered.string())});
+        QSettings().setValue(QStringLiteral("figures/legalHoliday"), 6);
+        {
+            auto window = open({clock_});
+            QCOMPARE(window->folders(), std::vector<fs::path>{clock_});
+            QCOMPARE(window->holidayBox->currentData().toInt(), 6);
+        }
+        QCOMPARE(QSettings().value(QStringLiteral("folders")).toStringList(),
+                 QStringList{QString::fromStdString(remembered.string())});
+        {
+            StartOptions none;
+            TimesheetWindow window(none);
+            QCOMPARE(window.folders(), std::vector<fs::path>{remembered});
+            QCOMPARE(window.monthEdit->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+            window.addFolder(clock_);
+            window.addFolder(clock_ / "."); // the same folder again is refused
+            QTRY_VERIFY(openMessageBox(&window) != nullptr);
+            QVERIFY(openMessageBox(&window)->text().contains(QStringLiteral("同じフォルダが 2 度")));
+        }
+        QCOMPARE(QSettings().value(QStringLiteral("folders")).toStringList(),
+                 (QStringList{QString::fromStdString(remembered.string()),
+                              QString::fromStdString(clock_.string())}));
+    }
+
+    // Each control gets at least the room its text asks for, inside the
+    // window: run at scale 1 and, by a second test entry, at 2.
+    void noControlIsClipped()
+    {
+        auto window = open({clock_});
+        for (int tab = 0; tab < window->tabs->count(); ++tab) {
+            window->tabs->setCurrentIndex(tab);
+            QTest::qWait(50);
+            const QRect inside = window->rect();
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (!w->isVisible())
+                    continue;
+                if (!(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)
+                      || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)
+                      || qobject_cast<QDateEdit*>(w)))
+                    continue;
+                if (qobject_cast<QLineEdit*>(w) && qobject_cast<QDateEdit*>(w->parentWidget()))
+                    continue;
+                const QString what = QStringLiteral("%1 \"%2\" %3x%4, wants %5x%6")
+                                         .arg(QString::fromLatin1(w->metaObject()->className()),
+                                              w->property("text").toString())
+                                         .arg(w->width())
+                                         .arg(w->height())
+                                         .arg(w->minimumSizeHint().width())
+                                         .arg(w->minimumSizeHint().height());
+                const QLabel* label = qobject_cast<QLabel*>(w);
+                if (!(label && label->wordWrap()))
+                    QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(what));
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(what));
+                const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+                QVERIFY2(inside.contains(at), qPrintable(what));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TimesheetWindowTest)
+#include "timesheet_window_test.moc"
