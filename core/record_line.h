@@ -64,4 +64,29 @@ struct ParsedLine {
 // missing.
 ParsedLine parseRecordLine(std::string_view bytes);
 
+// Reads line after line as parseRecordLine reads each (it is what
+// parseRecordLine uses), without building the record's strings: a file of
+// a million lines then costs no allocation per line.
+class RecordLineReader {
+public:
+    // The line's fault; when None, the accessors give what it holds, until
+    // the next read. Throws as parseRecordLine does.
+    LineFault read(std::string_view bytes);
+
+    // The number as UTF-8: a view into the line when its bytes are ASCII.
+    std::string_view number() const { return number_; }
+    // The time field's bytes, empty for an empty record.
+    std::string_view stampedAtText() const { return stampedAtText_; }
+    std::optional<StampKind> kind() const { return kind_; }
+    // Meaningful only with a kind.
+    const LocalDateTime& stampedAt() const { return stampedAt_; }
+
+private:
+    std::string decoded_;
+    std::string_view number_;
+    std::string_view stampedAtText_;
+    std::optional<StampKind> kind_;
+    LocalDateTime stampedAt_;
+};
+
 } // namespace stampora

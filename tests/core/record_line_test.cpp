@@ -274,5 +274,32 @@ TEST(ParseProperty, DamagedLinesAreRejectedOrReadConsistently)
     }
 }
 
+// A file is read line after line by one reader: what it gives for each line
+// is what parseRecordLine gives for that line alone, whatever came before.
+TEST(ParseProperty, OneReaderForManyLinesReadsEachAsParseRecordLine)
+{
+    std::mt19937 random(3);
+    const std::vector<std::string> words{"出勤", "外出", "復帰", "退勤", ""};
+    RecordLineReader reader;
+    for (int i = 0; i < 20000; ++i) {
+        bool survives = true;
+        const std::string& word = words[random() % words.size()];
+        std::string line = recordLine(
+            {randomNumber(random, survives), word.empty() ? "" : randomStampTime(random), word});
+        if (random() % 3 == 0)
+            line[random() % line.size()] = "\x81\t\",9"[random() % 5];
+        const ParsedLine alone = parseRecordLine(line);
+        ASSERT_EQ(reader.read(line), alone.fault) << hex(line);
+        if (alone.fault != LineFault::None)
+            continue;
+        ASSERT_EQ(reader.number(), alone.record.number) << hex(line);
+        ASSERT_EQ(reader.stampedAtText(), alone.record.stampedAt) << hex(line);
+        ASSERT_EQ(reader.kind(), alone.kind) << hex(line);
+        if (alone.kind) {
+            ASSERT_EQ(formatStampTime(reader.stampedAt()), formatStampTime(alone.stampedAt));
+        }
+    }
+}
+
 } // namespace
 } // namespace stampora

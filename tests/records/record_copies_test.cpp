@@ -212,6 +212,10 @@ TEST(ReadBackups, SameAsEachCopyReadAlone)
             writeBytes(single / "stampora.dat", copies[c]);
             NumberTable own;
             const RecordFolder readAlone = readFolder(single, own);
+            // Checking the copies and pairing walk the stamps in this order.
+            ASSERT_TRUE(std::is_sorted(together.copies[c].stamps->begin(),
+                                       together.copies[c].stamps->end(), byRecordThenLine))
+                << "copy " << c << " of round " << round;
             const Reading mine = reading(together.copies[c], numbers);
             const Reading alone = reading(readAlone.copies[0], own);
             EXPECT_EQ(mine.counts, alone.counts);
