@@ -1,6 +1,7 @@
 #include "timesheet.h"
 
 #include "check.h"
+#include "large_blocks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,57 @@ std::uint64_t recordingOrder(std::size_t folder, std::size_t copy, std::uint32_t
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Sorts what is made of a few runs already in order, as the records of a
+// few folders appended one after another are: the runs are merged, or the
+// whole sorted when there are many.
+template <class It, class Less>
+void sortRuns(It first, It last, Less less)
+{
+    constexpr std::size_t mostRuns = 32;
+    std::vector<It> bounds{first};
+    for (It i = first; i != last && std::next(i) != last; ++i) {
+        if (!less(*std::next(i), *i))
+            continue;
+        bounds.push_back(std::next(i));
+        if (bounds.size() > mostRuns) {
+            std::sort(first, last, less);
+            return;
+        }
+    }
+    bounds.push_back(last);
+    while (bounds.size() > 2) {
+        std::vector<It> merged{bounds.front()};
+        std::size_t r = 0;
+        for (; r + 2 < bounds.size(); r += 2) {
+            std::inplace_merge(bounds[r], bounds[r + 1], bounds[r + 2], less);
+            merged.push_back(bounds[r + 2]);
+        }
+        if (r + 1 < bounds.size())
+            merged.push_back(bounds.back());
+        bounds.swap(merged);
+    }
+}
+
+// Orders events by number, minute and recording order. collectEvents gives
+// each folder's by number and time, the stamps of one minute by kind: those
+// are put in recording order, and the folders' runs merged.
+void sortEvents(std::vector<Event>& events)
+{
+    const auto before = [](const Event& a, const Event& b) {
+        return std::tie(a.number, a.minute, a.order) < std::tie(b.number, b.minute, b.order);
+    };
+    for (auto first = events.begin(); first != events.end();) {
+        auto last = std::next(first);
+        while (last != events.end() && last->number == first->number
+               && last->minute == first->minute)
+            ++last;
+        if (last - first > 1 && !std::is_sorted(first, last, before))
+            std::sort(first, last, before);
+        first = last;
+    }
+    sortRuns(events.begin(), events.end(), before);
+}
+
 } // namespace
 
 void collectEvents(const RecordFolder& folder, std::size_t folderIndex, std::vector<Event>& events)
@@ -25,7 +77,24 @@ void collectEvents(const RecordFolder& folder, std::size_t folderIndex, std::vec
     std::size_t most = 0;
     for (const RecordCopy& copy : folder.copies)
         most = std::max(most, copy.stamps->size());
-    events.reserve(events.size() + most);
+    reserveLarge(events, events.size() + most);
+
+    // Copies that hold the same bytes share one list of stamps, and the
+    // first of them gives every record.
+    const auto first = std::find_if(folder.copies.begin(), folder.copies.end(),
+                                    [](const RecordCopy& c) { return !c.stamps->empty(); });
+    if (first == folder.copies.end())
+        return;
+    if (std::all_of(folder.copies.begin(), folder.copies.end(), [&](const RecordCopy& c) {
+            return c.stamps->empty() || c.stamps == first->stamps;
+        })) {
+        const auto c = static_cast<std::size_t>(first - folder.copies.begin());
+        for (const Stamp& s : *first->stamps)
+            if (!s.empty())
+                events.push_back({s.minute(), s.number, *s.kind, recordingOrder(folderIndex, c, s.line)});
+        return;
+    }
+
     forEachRecord(folder, [&](const std::array<std::span<const Stamp>, 3>& held) {
         std::size_t taken = 0;
         for (std::size_t c = 0; c < 3; ++c) {
@@ -50,12 +119,10 @@ std::int64_t TimesheetRow::date() const { return dayOf(at); }
 
 std::vector<TimesheetRow> pairShifts(std::vector<Event> events)
 {
-    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        return std::tie(a.number, a.minute, a.order) < std::tie(b.number, b.minute, b.order);
-    });
+    sortEvents(events);
 
     std::vector<TimesheetRow> rows;
-    rows.reserve(events.size() / 3); // a shift is usually three or four stamps
+    reserveLarge(rows, events.size() / 3); // a shift is usually three or four stamps
     std::optional<TimesheetRow> shift;
     // The open going out of the open shift, if any, and its breaks so far.
     bool isOut = false;
@@ -192,10 +259,35 @@ void sortRows(std::vector<TimesheetRow>& rows, const NumberTable& numbers)
     std::vector<std::uint32_t> rank(ids.size());
     for (std::uint32_t r = 0; r < ids.size(); ++r)
         rank[ids[r]] = r;
-    std::sort(rows.begin(), rows.end(), [&](const TimesheetRow& a, const TimesheetRow& b) {
-        return std::tuple(rank[a.number], a.at, a.order)
-            < std::tuple(rank[b.number], b.at, b.order);
-    });
+    const auto before = [&](const TimesheetRow& a, const TimesheetRow& b) {
+        return std::tuple(rank[a.number], a.at, a.order) < std::tuple(rank[b.number], b.at, b.order);
+    };
+    if (std::is_sorted(rows.begin(), rows.end(), before))
+        return;
+
+    // pairShifts gives each number's rows together and in time order: one
+    // counting pass puts the numbers in order, and a number's rows are
+    // sorted only where they are not in order yet.
+    std::vector<std::size_t> next(ids.size() + 1);
+    for (const TimesheetRow& row : rows)
+        ++next[rank[row.number] + 1];
+    for (std::size_t r = 1; r < next.size(); ++r)
+        next[r] += next[r - 1];
+    std::vector<std::size_t> source(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        source[next[rank[rows[i].number]]++] = i;
+    std::vector<TimesheetRow> sorted;
+    reserveLarge(sorted, rows.size());
+    for (const std::size_t i : source)
+        sorted.push_back(rows[i]);
+    auto begin = sorted.begin();
+    for (std::size_t r = 0; r < ids.size(); ++r) {
+        const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(next[r]);
+        if (!std::is_sorted(begin, end, before))
+            std::sort(begin, end, before);
+        begin = end;
+    }
+    rows.swap(sorted);
 }
 
 void keepWithin(std::vector<TimesheetRow>& rows, const DateRange& range)
