@@ -4,6 +4,7 @@
 #include "large_blocks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iterator>
 #include <limits>
@@ -300,14 +301,16 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
     std::vector<MonthTotal> totals;
     constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min();
     std::int64_t lastShiftDay = none;
+    CalendarMonth month;
     for (const TimesheetRow& row : rows) {
-        const LocalDateTime t = stampTime(row.at);
-        if (totals.empty() || totals.back().number != row.number || totals.back().year != t.year
-            || totals.back().month != t.month) {
+        if (!month.contains(row.date()))
+            month = calendarMonthOf(row.date());
+        if (totals.empty() || totals.back().number != row.number
+            || totals.back().year != month.year || totals.back().month != month.month) {
             totals.push_back({});
             totals.back().number = row.number;
-            totals.back().year = t.year;
-            totals.back().month = t.month;
+            totals.back().year = month.year;
+            totals.back().month = month.month;
             lastShiftDay = none;
         }
         MonthTotal& total = totals.back();
@@ -328,18 +331,24 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
     return totals;
 }
 
-std::string flagText(const TimesheetRow& row)
+void appendFlagText(std::string& out, const TimesheetRow& row)
 {
-    std::string text;
+    bool first = true;
     const auto add = [&](std::string_view flag) {
-        if (!text.empty())
-            text += "、";
-        text += flag;
+        if (!first)
+            out += "、";
+        out += flag;
+        first = false;
     };
     if (row.flags & NoClockIn) {
         add("出勤なし");
-        if (row.lone && *row.lone != StampKind::ClockOut)
-            text += "（" + std::string(statusWord(*row.lone)) + " " + timeText(row.at) + "）";
+        if (row.lone && *row.lone != StampKind::ClockOut) {
+            out += "（";
+            out += statusWord(*row.lone);
+            out += ' ';
+            appendTimeText(out, row.at);
+            out += "）";
+        }
     }
     if (row.flags & NoClockOut)
         add("退勤なし");
@@ -349,6 +358,12 @@ std::string flagText(const TimesheetRow& row)
         add("外出なし");
     if (row.flags & ShortBreak)
         add("休憩不足");
+}
+
+std::string flagText(const TimesheetRow& row)
+{
+    std::string text;
+    appendFlagText(text, row);
     return text;
 }
 
@@ -356,10 +371,13 @@ std::optional<DateRange> coveredDays(const DateRange& range, const std::vector<T
 {
     DateRange days = range;
     for (const TimesheetRow& row : rows) {
+        if (range.from && range.to)
+            break;
+        const std::int64_t day = row.date();
         if (!range.from)
-            days.from = std::min(days.from.value_or(row.date()), row.date());
+            days.from = std::min(days.from.value_or(day), day);
         if (!range.to)
-            days.to = std::max(days.to.value_or(row.date()), row.date());
+            days.to = std::max(days.to.value_or(day), day);
     }
     if (!days.from || !days.to)
         return std::nullopt;
@@ -424,11 +442,11 @@ std::vector<MonthTotal> totalsOf(const std::vector<MonthTotal>& totals, std::uin
     return out;
 }
 
-std::string dateText(std::int64_t day)
+void appendDateText(std::string& out, std::int64_t day)
 {
     // Digit by digit: a timesheet has a date in every row.
     const LocalDateTime t = stampTime(day * 1440);
-    std::string text = "0000/00/00";
+    char text[] = "0000/00/00";
     const auto put = [&text](std::size_t end, int value, int digits) {
         for (; digits > 0; --digits, value /= 10)
             text[--end] = static_cast<char>('0' + value % 10);
@@ -436,22 +454,47 @@ std::string dateText(std::int64_t day)
     put(4, t.year, 4);
     put(7, t.month, 2);
     put(10, t.day, 2);
+    out.append(text, sizeof text - 1);
+}
+
+void appendTimeText(std::string& out, std::int64_t minute)
+{
+    const std::int64_t inDay = minute - dayOf(minute) * 1440;
+    const auto digit = [](std::int64_t value) { return static_cast<char>('0' + value % 10); };
+    const char text[] = {digit(inDay / 600), digit(inDay / 60), ':', digit(inDay % 60 / 10),
+                         digit(inDay)};
+    out.append(text, sizeof text);
+}
+
+void appendDurationText(std::string& out, std::int64_t minutes)
+{
+    char text[32];
+    const std::to_chars_result hours = std::to_chars(text, text + sizeof text - 3, minutes / 60);
+    char* end = hours.ptr;
+    *end++ = ':';
+    *end++ = static_cast<char>('0' + minutes % 60 / 10);
+    *end++ = static_cast<char>('0' + minutes % 10);
+    out.append(text, end);
+}
+
+std::string dateText(std::int64_t day)
+{
+    std::string text;
+    appendDateText(text, day);
     return text;
 }
 
 std::string timeText(std::int64_t minute)
 {
-    const std::int64_t inDay = minute - dayOf(minute) * 1440;
-    const auto digit = [](std::int64_t value) { return static_cast<char>('0' + value % 10); };
-    return {digit(inDay / 600), digit(inDay / 60), ':', digit(inDay % 60 / 10), digit(inDay)};
+    std::string text;
+    appendTimeText(text, minute);
+    return text;
 }
 
 std::string durationText(std::int64_t minutes)
 {
-    std::string text = std::to_string(minutes / 60);
-    text += ':';
-    text += static_cast<char>('0' + minutes % 60 / 10);
-    text += static_cast<char>('0' + minutes % 10);
+    std::string text;
+    appendDurationText(text, minutes);
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -350,6 +351,70 @@ TEST(Ordering, CopiesSharingTheirStampsGiveTheEventsOfThreeLists)
             return out;
         };
         ASSERT_EQ(fields(shared), fields(own)) << "round " << round;
+    }
+}
+
+// Each month of each number counts its own 60 hours: what lies past them is
+// the month's overtime less 60 hours, however the months' rows fall.
+TEST(Months, OvertimePastSixtyHoursStartsAgainEachMonth)
+{
+    std::mt19937 random(12);
+    NumberTable numbers;
+    numbers.add("1");
+    numbers.add("2");
+    std::vector<Event> all;
+    const std::int64_t start = minuteOf("2003/01/10 00:00");
+    for (std::uint32_t number = 0; number < 2; ++number) {
+        for (std::int64_t day = 0; day < 80; ++day) {
+            if (random() % 5 == 0)
+                continue;
+            // Long days, some across midnight and some across a month's end.
+            const std::int64_t in = start + day * 1440 + 7 * 60 + static_cast<std::int64_t>(random() % 600);
+            const std::int64_t out = in + 8 * 60 + static_cast<std::int64_t>(random() % 480);
+            for (const auto& [minute, kind] : {std::pair(in, StampKind::ClockIn),
+                                               std::pair(out, StampKind::ClockOut)})
+                all.push_back({minute, number, kind, all.size()});
+        }
+    }
+    std::vector<TimesheetRow> rows = pairShifts(all);
+    sortRows(rows, numbers);
+    computeFigures(rows, FigureSettings{});
+
+    std::map<std::tuple<std::uint32_t, int, int>, std::pair<std::int64_t, std::int64_t>> months;
+    for (const TimesheetRow& row : rows) {
+        const LocalDateTime t = stampTime(row.at);
+        auto& [overtime, past60] = months[{row.number, t.year, t.month}];
+        overtime += row.overtime;
+        past60 += row.overtimeOver60;
+    }
+    ASSERT_EQ(months.size(), 6u);
+    int monthsPast60 = 0;
+    for (const auto& [month, sums] : months) {
+        EXPECT_EQ(sums.second, std::max<std::int64_t>(0, sums.first - 60 * 60))
+            << std::get<0>(month) << " " << std::get<2>(month);
+        monthsPast60 += sums.second > 0 ? 1 : 0;
+    }
+    EXPECT_GE(monthsPast60, 4);
+}
+
+// A month's bounds against the calendar as stampTime reads it.
+TEST(Months, CalendarMonthOfEveryDayOfTwoCenturies)
+{
+    const std::int64_t from = dayOf(minuteOf("1950/01/01 00:00"));
+    const std::int64_t to = dayOf(minuteOf("2150/01/01 00:00"));
+    CalendarMonth month;
+    for (std::int64_t day = from; day < to; ++day) {
+        const LocalDateTime t = stampTime(day * 1440);
+        const bool same = month.contains(day);
+        if (!same)
+            month = calendarMonthOf(day);
+        ASSERT_EQ(same, month.year == t.year && month.month == t.month && month.first < day)
+            << day;
+        ASSERT_TRUE(month.contains(day));
+        ASSERT_EQ(month.year, t.year);
+        ASSERT_EQ(month.month, t.month);
+        ASSERT_EQ(stampTime(month.first * 1440).day, 1);
+        ASSERT_EQ(stampTime(month.end * 1440).day, 1);
     }
 }
 
