@@ -143,7 +143,7 @@ LineFault RecordLineReader::read(std::string_view bytes)
     // two-byte character, so only the number needs decoding.
     std::optional<LocalDateTime> time;
     const bool wellShaped = fields
-        && (fields->stampedAt.empty() || (time = parseStampTime(fields->stampedAt)))
+        && (fields->stampedAt.empty() || (time = readStampTime(fields->stampedAt)))
         && (fields->status.empty() || (kind_ = kindOfStatusBytes(fields->status)))
         && fields->stampedAt.empty() == fields->status.empty();
     if (!wellShaped) {
@@ -175,6 +175,29 @@ LineFault RecordLineReader::read(std::string_view bytes)
     if (kind_)
         stampedAt_ = *time;
     return LineFault::None;
+}
+
+std::optional<LocalDateTime> RecordLineReader::readStampTime(std::string_view text)
+{
+    const std::string_view day(lastDay_.data(), lastDay_.size());
+    if (lastDate_ && text.size() == 16 && text.starts_with(day)) {
+        // Only "HH:MM" is new, and read as parseStampTime reads it.
+        const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+        if (text[13] != ':' || !digit(11) || !digit(12) || !digit(14) || !digit(15))
+            return std::nullopt;
+        LocalDateTime t = *lastDate_;
+        t.hour = (text[11] - '0') * 10 + (text[12] - '0');
+        t.minute = (text[14] - '0') * 10 + (text[15] - '0');
+        if (t.hour > 23 || t.minute > 59)
+            return std::nullopt;
+        return t;
+    }
+    const std::optional<LocalDateTime> t = parseStampTime(text);
+    if (t) {
+        std::copy_n(text.begin(), lastDay_.size(), lastDay_.begin());
+        lastDate_ = t;
+    }
+    return t;
 }
 
 } // namespace stampora
