@@ -94,7 +94,8 @@ public:
             cp932::encode(text, encoded_);
             field = encoded_;
         }
-        if (field.find_first_of("\",\r\n") == std::string_view::npos) {
+        if (std::none_of(field.begin(), field.end(),
+                         [](char c) { return c == '"' || c == ',' || c == '\r' || c == '\n'; })) {
             line += field;
             return;
         }
