@@ -224,7 +224,7 @@ std::size_t countLines(std::string_view bytes)
 // is torn, so `bytes` must end the file or end with a LF. Gives the count
 // of lines ended by LF.
 std::size_t parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
-                std::vector<Stamp>& stamps, NumberTable& numbers)
+                       std::vector<Stamp>& stamps, NumberTable& numbers)
 {
     RecordLineReader reader;
     // Lines written minutes apart share their date: its day is worked out
