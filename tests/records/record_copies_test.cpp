@@ -134,6 +134,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "開けません"}),
     [](const ::testing::TestParamInfo<BlockedCase>& row) { return row.param.name; });
 
+// A file's size, taken once it is locked, only sizes the first read: a file
+// that holds more than its size says (as /proc's do, whose size is 0) is
+// read to its end.
+TEST_F(ReadFolder, FileHoldingMoreThanItsSizeIsReadToItsEnd)
+{
+    std::filesystem::create_symlink("/proc/self/smaps", dir / "stampora.dat");
+    const RecordFolder folder = read();
+    const RecordCopy& dat = folder.copies[0];
+    EXPECT_GT(dat.lines, 500u);
+    EXPECT_EQ(dat.badLines.size(), dat.lines);
+}
+
 TEST_F(ReadFolder, FolderThatIsNotThereOrNotAFolder)
 {
     EXPECT_THROW(readFolder(dir / "nowhere", numbers), ReadError);
