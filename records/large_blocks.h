@@ -3,9 +3,8 @@
 // The few blocks of tens of MiB that reading a folder and making its
 // timesheet fill once each: a file's bytes, the stamps, the events, the
 // rows. Filled page by page, every 4 KiB page costs a fault of its own, and
-// under a hypervisor that shadows page tables a fault costs microseconds;
-// where the kernel gives transparent huge pages on request, one fault
-// brings 2 MiB.
+// on a virtual machine a fault can cost ten microseconds; where the kernel
+// gives transparent huge pages on request, one fault brings 2 MiB.
 #include <cstddef>
 #include <vector>
 
