@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,10 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     // Reading a folder allocates and frees blocks of tens of MiB phase by
     // phase. Kept in the heap, each phase's blocks serve the next, instead of
-    // going back to the kernel and being faulted in again page by page.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // going back to the kernel and being faulted in again page by page: no
+    // block gets a mapping of its own, and freed memory is never trimmed.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
 
     CLI::App app{"stampora の記録ファイル（stampora.dat、stampora.bak、stampora.bak1）の 3 つの写しを"
                  "確かめ、勤務表を作ります。記録のフォルダには何も書き込みません。",

@@ -1,10 +1,15 @@
 // Timesheet throughput: stampora-records writing the CSV timesheet of a
 // generated record folder of a million lines, against `iconv -f CP932 -t
-// UTF-8` of the same three files, the least any reader of them must do.
-// Both run as programs, alternating, in the same run; the peak resident
-// memory of each comes from the kernel's account of the finished child.
-// Two folders: the three copies alike, as clocks leave them, and copies
-// that differ after failed records, each backup missing a line.
+// UTF-8` decoding the same three files, the least any reader of them must
+// do. What each side writes: iconv its UTF-8 to /dev/null, so the baseline
+// is the decoding alone; stampora-records its CSV with `-o FILE.csv` to a
+// file in the scratch folder, on the same disk as the records, written,
+// synced and renamed into place as a user's timesheet is. Both run as
+// programs, alternating within each run so that any load from elsewhere
+// hits both; the peak resident memory of each comes from the kernel's
+// account of the finished child. Two folders: the three copies alike, as
+// clocks leave them, and copies that differ after failed records, each
+// backup missing a line.
 //
 //   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
 #include "figures.h"
@@ -50,16 +55,16 @@ struct Measured {
     double peakMiB = 0;
 };
 
-// Runs the program with its standard output going to `output`. The
+// Runs the program with its standard output going to /dev/null. The
 // timesheet of copies that differ is written with a warning: status 1.
-Measured runOnce(const std::vector<std::string>& args, const fs::path& output, int worstStatus = 0)
+Measured runOnce(const std::vector<std::string>& args, int worstStatus = 0)
 {
     const auto start = Clock::now();
     const pid_t pid = ::fork();
     if (pid < 0)
         die("fork failed", std::strerror(errno));
     if (pid == 0) {
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (fd < 0 || ::dup2(fd, 1) < 0)
             ::_exit(126);
         std::vector<char*> argv;
@@ -131,8 +136,8 @@ int main(int argc, char** argv)
                     lines, inputMiB, runs);
 
         // Warm-up: both read the files once, so both find them in the page cache.
-        runOnce(toolArgs, scratch / "tool.out", 1);
-        runOnce(iconvArgs, scratch / "iconv.out");
+        runOnce(toolArgs, 1);
+        runOnce(iconvArgs);
 
         std::vector<double> toolTimes;
         std::vector<double> iconvTimes;
@@ -143,11 +148,11 @@ int main(int argc, char** argv)
             Measured tool;
             Measured iconv;
             if (run % 2 == 0) {
-                tool = runOnce(toolArgs, scratch / "tool.out", 1);
-                iconv = runOnce(iconvArgs, scratch / "iconv.out");
+                tool = runOnce(toolArgs, 1);
+                iconv = runOnce(iconvArgs);
             } else {
-                iconv = runOnce(iconvArgs, scratch / "iconv.out");
-                tool = runOnce(toolArgs, scratch / "tool.out", 1);
+                iconv = runOnce(iconvArgs);
+                tool = runOnce(toolArgs, 1);
             }
             toolTimes.push_back(tool.seconds * 1000.0);
             iconvTimes.push_back(iconv.seconds * 1000.0);
@@ -160,7 +165,9 @@ int main(int argc, char** argv)
         }
         std::printf("median of %d runs:\n", runs);
         stampora::bench::printFigure("timesheet to CSV", "ms", toolTimes, iconvTimes, 3.0);
-        std::printf("median of the runs' own ratios: %.2fx\n", stampora::bench::median(ratios));
+        const double ownRatio = stampora::bench::median(ratios);
+        std::printf("%-28s %47s ratio %.2fx   (goal <= 3.00x: %s)\n", "median of the runs' ratios",
+                    "", ownRatio, ownRatio <= 3.0 ? "met" : "NOT met");
         const double memoryRatio = toolPeak / inputMiB;
         std::printf("%-28s %10.1f MiB  input %10.1f MiB   ratio %.2fx   (goal <= 3.00x: %s)   "
                     "iconv's peak %.1f MiB\n",

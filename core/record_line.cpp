@@ -114,11 +114,28 @@ std::string recordLine(const StampRecord& record)
 
 ParsedLine parseRecordLine(std::string_view bytes)
 {
+    RecordLineReader reader;
     ParsedLine parsed;
-    if (!bytes.ends_with("\r\n")) {
-        parsed.fault = LineFault::NoLineEnd;
+    parsed.fault = reader.read(bytes);
+    if (parsed.fault != LineFault::None)
         return parsed;
+    parsed.record.number = std::string(reader.number());
+    parsed.record.stampedAt = std::string(reader.stampedAtText());
+    parsed.kind = reader.kind();
+    if (parsed.kind) {
+        parsed.record.status = std::string(statusWord(*parsed.kind));
+        parsed.stampedAt = reader.stampedAt();
     }
+    return parsed;
+}
+
+LineFault RecordLineReader::read(std::string_view bytes)
+{
+    number_ = {};
+    stampedAtText_ = {};
+    kind_.reset();
+    if (!bytes.ends_with("\r\n"))
+        return LineFault::NoLineEnd;
     const std::string_view body = bytes.substr(0, bytes.size() - 2);
     const std::optional<Fields> fields = splitFields(body);
     // The time and status are checked as bytes: both are ASCII or fixed
@@ -126,30 +143,61 @@ ParsedLine parseRecordLine(std::string_view bytes)
     // two-byte character, so only the number needs decoding.
     std::optional<LocalDateTime> time;
     const bool wellShaped = fields
-        && (fields->stampedAt.empty() || (time = parseStampTime(fields->stampedAt)))
-        && (fields->status.empty() || (parsed.kind = kindOfStatusBytes(fields->status)))
+        && (fields->stampedAt.empty() || (time = readStampTime(fields->stampedAt)))
+        && (fields->status.empty() || (kind_ = kindOfStatusBytes(fields->status)))
         && fields->stampedAt.empty() == fields->status.empty();
     if (!wellShaped) {
-        parsed.fault = faultOf(body, fields);
-        return parsed;
+        kind_.reset();
+        return faultOf(body, fields);
     }
-    std::optional<std::string> number = cp932::decode(fields->number);
-    if (!number) {
-        parsed.fault = LineFault::NotCodePage932;
-        return parsed;
+    // Below 0x80 code page 932 is ASCII, and most numbers are digits only:
+    // those are their own UTF-8.
+    const bool ascii = std::all_of(fields->number.begin(), fields->number.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        number_ = fields->number;
+    } else {
+        std::optional<std::string> number = cp932::decode(fields->number);
+        if (!number) {
+            kind_.reset();
+            return LineFault::NotCodePage932;
+        }
+        decoded_ = std::move(*number);
+        number_ = decoded_;
     }
-    if (std::any_of(number->begin(), number->end(),
+    if (std::any_of(number_.begin(), number_.end(),
                     [](char c) { return isControl(static_cast<unsigned char>(c)); })) {
-        parsed.fault = LineFault::ControlCharacter;
-        return parsed;
+        kind_.reset();
+        number_ = {};
+        return LineFault::ControlCharacter;
     }
-    parsed.record.number = std::move(*number);
-    parsed.record.stampedAt = std::string(fields->stampedAt);
-    if (parsed.kind) {
-        parsed.record.status = std::string(statusWord(*parsed.kind));
-        parsed.stampedAt = *time;
+    stampedAtText_ = fields->stampedAt;
+    if (kind_)
+        stampedAt_ = *time;
+    return LineFault::None;
+}
+
+std::optional<LocalDateTime> RecordLineReader::readStampTime(std::string_view text)
+{
+    const std::string_view day(lastDay_.data(), lastDay_.size());
+    if (lastDate_ && text.size() == 16 && text.starts_with(day)) {
+        // Only "HH:MM" is new, and read as parseStampTime reads it.
+        const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+        if (text[13] != ':' || !digit(11) || !digit(12) || !digit(14) || !digit(15))
+            return std::nullopt;
+        LocalDateTime t = *lastDate_;
+        t.hour = (text[11] - '0') * 10 + (text[12] - '0');
+        t.minute = (text[14] - '0') * 10 + (text[15] - '0');
+        if (t.hour > 23 || t.minute > 59)
+            return std::nullopt;
+        return t;
     }
-    return parsed;
+    const std::optional<LocalDateTime> t = parseStampTime(text);
+    if (t) {
+        std::copy_n(text.begin(), lastDay_.size(), lastDay_.begin());
+        lastDate_ = t;
+    }
+    return t;
 }
 
 } // namespace stampora

@@ -5,6 +5,7 @@
 // read back by parseRecordLine.
 #include "time_texts.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,5 +64,37 @@ struct ParsedLine {
 // line. Throws std::system_error only if the system's CP932 converter is
 // missing.
 ParsedLine parseRecordLine(std::string_view bytes);
+
+// Reads line after line as parseRecordLine reads each (it is what
+// parseRecordLine uses), without building the record's strings: a file of
+// a million lines then costs no allocation per line, and a date is read
+// once for the lines in a row that share it.
+class RecordLineReader {
+public:
+    // The line's fault; when None, the accessors give what it holds, until
+    // the next read. Throws as parseRecordLine does.
+    LineFault read(std::string_view bytes);
+
+    // The number as UTF-8: a view into the line when its bytes are ASCII.
+    std::string_view number() const { return number_; }
+    // The time field's bytes, empty for an empty record.
+    std::string_view stampedAtText() const { return stampedAtText_; }
+    std::optional<StampKind> kind() const { return kind_; }
+    // Meaningful only with a kind.
+    const LocalDateTime& stampedAt() const { return stampedAt_; }
+
+private:
+    std::optional<LocalDateTime> readStampTime(std::string_view text);
+
+    std::string decoded_;
+    std::string_view number_;
+    std::string_view stampedAtText_;
+    std::optional<StampKind> kind_;
+    LocalDateTime stampedAt_;
+    // The "YYYY/MM/DD " of the last good time read, and its date: lines
+    // written minutes apart share it, and it is not read again.
+    std::array<char, 11> lastDay_{};
+    std::optional<LocalDateTime> lastDate_;
+};
 
 } // namespace stampora

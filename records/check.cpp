@@ -67,6 +67,14 @@ std::vector<CopyDifference> differences(const RecordFolder& folder)
 
 std::size_t differenceCount(const RecordFolder& folder)
 {
+    // Copies read from the same bytes share one list of stamps.
+    const auto sameAsFirst = [&](const RecordCopy& copy) {
+        const auto first = std::find_if(folder.copies.begin(), folder.copies.end(),
+                                        [](const RecordCopy& c) { return c.exists; });
+        return !copy.exists || copy.stamps == first->stamps;
+    };
+    if (std::all_of(folder.copies.begin(), folder.copies.end(), sameAsFirst))
+        return 0;
     std::size_t count = 0;
     forEachRecord(folder, [&](const std::array<std::span<const Stamp>, 3>& held) {
         if (copiesDiffer(folder, held))

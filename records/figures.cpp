@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 
 namespace stampora::records {
 namespace {
@@ -49,12 +50,6 @@ std::int64_t weekOf(std::int64_t day, int weekStart)
     return day - back;
 }
 
-std::int64_t monthOf(std::int64_t day)
-{
-    const LocalDateTime t = stampTime(day * minutesPerDay);
-    return std::int64_t{t.year} * 12 + t.month;
-}
-
 } // namespace
 
 std::string_view weekdayName(int weekday)
@@ -77,6 +72,19 @@ int weekdayOf(std::int64_t day)
 {
     // 1970-01-01 was a Thursday.
     return static_cast<int>(((day + 4) % weekdayCount + weekdayCount) % weekdayCount);
+}
+
+CalendarMonth calendarMonthOf(std::int64_t day)
+{
+    using namespace std::chrono;
+    const year_month_day date{sys_days{days{day}}};
+    const year_month month{date.year(), date.month()};
+    CalendarMonth out;
+    out.year = static_cast<int>(date.year());
+    out.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    out.first = sys_days{month / 1}.time_since_epoch().count();
+    out.end = sys_days{month / last}.time_since_epoch().count() + 1;
+    return out;
 }
 
 bool validWeeklyHours(int hours) { return hours == 40 || hours == 44; }
@@ -112,7 +120,7 @@ void computeFigures(std::span<TimesheetRow> rows, const FigureSettings& settings
     std::uint32_t number = 0;
     std::int64_t date = 0;
     std::int64_t week = 0;
-    std::int64_t month = 0;
+    CalendarMonth month;
     std::int64_t dayRegular = 0;
     std::int64_t weekRegular = 0;
     std::int64_t monthOvertime = 0;
@@ -120,18 +128,21 @@ void computeFigures(std::span<TimesheetRow> rows, const FigureSettings& settings
         if (!row.worked)
             continue;
         const std::int64_t rowDate = row.date();
+        const std::int64_t rowWeek = weekOf(rowDate, settings.weekStart);
         const bool newNumber = !started || row.number != number;
         if (newNumber || rowDate != date)
             dayRegular = 0;
-        if (newNumber || weekOf(rowDate, settings.weekStart) != week)
+        if (newNumber || rowWeek != week)
             weekRegular = 0;
-        if (newNumber || monthOf(rowDate) != month)
+        if (newNumber || !month.contains(rowDate)) {
             monthOvertime = 0;
+            if (!month.contains(rowDate))
+                month = calendarMonthOf(rowDate);
+        }
         started = true;
         number = row.number;
         date = rowDate;
-        week = weekOf(rowDate, settings.weekStart);
-        month = monthOf(rowDate);
+        week = rowWeek;
 
         row.holiday = 0;
         if (settings.legalHoliday) {

@@ -27,6 +27,17 @@ std::optional<int> parseWeekday(std::string_view text);
 // The weekday of a day counted from 1970-01-01 (a Thursday).
 int weekdayOf(std::int64_t day);
 
+// The calendar month a day falls in, and the days it spans: rows in time
+// order look the month up only when they leave it.
+struct CalendarMonth {
+    int year = 0;
+    int month = 0;
+    std::int64_t first = 0; // its first day, counted from 1970-01-01
+    std::int64_t end = 0;   // the day after its last; none in a month left empty
+    bool contains(std::int64_t day) const { return day >= first && day < end; }
+};
+CalendarMonth calendarMonthOf(std::int64_t day);
+
 inline constexpr int dailyHours = 8;
 inline constexpr int overtimeOver60Hours = 60;
 

@@ -1,6 +1,7 @@
 #include "record_copies.h"
 
 #include "cp932.h"
+#include "large_blocks.h"
 #include "record_journal.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -70,14 +72,64 @@ enum class Read { Missing, SameAsReference, Bytes };
 struct Reading {
     Read result = Read::Missing;
     // The file's bytes before this offset are the reference's and were not
-    // kept; `bytes` holds the rest.
+    // kept; the bytes read hold the rest.
     std::size_t offset = 0;
+};
+
+// A file's bytes, read straight into place: a std::string would first
+// write every byte that read() then writes again.
+class FileBytes {
+public:
+    std::string_view view() const { return {data_.get(), size_}; }
+    void clear() { size_ = 0; }
+    // Room for `capacity` bytes in all; what was read is kept.
+    void reserve(std::size_t capacity)
+    {
+        if (capacity <= capacity_)
+            return;
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        preferHugePages(bigger.get(), capacity);
+        if (size_ > 0)
+            std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    void append(std::string_view bytes)
+    {
+        reserve(size_ + bytes.size());
+        std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
+    // Reads to the end of the file. Room for a little more than the file
+    // held when it was locked lets the read that finds the end need none.
+    void readRest(int fd, std::size_t expected, const std::filesystem::path& file)
+    {
+        reserve(size_ + expected + 4096);
+        for (;;) {
+            if (size_ == capacity_)
+                reserve(capacity_ * 2);
+            const ssize_t n = ::read(fd, data_.get() + size_, capacity_ - size_);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(file, "読めません（" + describe(errno) + "）");
+            }
+            if (n == 0)
+                return;
+            size_ += static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // Reads the whole file into `bytes`. As long as it agrees with `reference`
 // nothing is kept: a backup that matches .dat costs a comparison, and one
 // that differs, only what follows its first difference.
-Reading readWhole(const std::filesystem::path& file, std::string& bytes,
+Reading readWhole(const std::filesystem::path& file, FileBytes& bytes,
                   std::string_view reference = {})
 {
     bytes.clear();
@@ -97,36 +149,40 @@ Reading readWhole(const std::filesystem::path& file, std::string& bytes,
     if (!S_ISREG(info.st_mode))
         fail(file, "通常のファイルではありません");
     lockShared(fd, file);
+    // Its size once locked: a clock may have appended since the open.
+    if (::fstat(fd, &info) != 0)
+        fail(file, "状態を読めません（" + describe(errno) + "）");
+    const auto size = static_cast<std::size_t>(info.st_size);
 
-    bool matching = !reference.empty();
-    if (!matching)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
     Reading reading{Read::Bytes, 0};
-    std::vector<char> chunk(std::size_t{1} << 20);
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(file, "読めません（" + describe(errno) + "）");
-        }
-        if (n == 0)
-            break;
-        const std::string_view got(chunk.data(), static_cast<std::size_t>(n));
-        if (matching && reference.substr(reading.offset, got.size()) == got) {
+    if (!reference.empty()) {
+        // A piece at a time, small enough to be still in the cache when it
+        // is compared.
+        constexpr std::size_t pieceSize = std::size_t{256} << 10;
+        const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
+        for (;;) {
+            const ssize_t n = ::read(fd, piece.get(), pieceSize);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(file, "読めません（" + describe(errno) + "）");
+            }
+            if (n == 0) {
+                if (reading.offset == reference.size())
+                    reading.result = Read::SameAsReference;
+                return reading;
+            }
+            const std::string_view got(piece.get(), static_cast<std::size_t>(n));
+            if (reference.substr(reading.offset, got.size()) != got) {
+                bytes.reserve(std::max(size - std::min(size, reading.offset), got.size()) + 4096);
+                bytes.append(got);
+                break;
+            }
             reading.offset += got.size();
-            continue;
         }
-        if (matching) {
-            matching = false;
-            const std::size_t size = static_cast<std::size_t>(info.st_size);
-            bytes.reserve(size > reading.offset ? size - reading.offset : got.size());
-        }
-        bytes += got;
     }
     // Closing releases the lock.
-    if (matching && reading.offset == reference.size())
-        reading.result = Read::SameAsReference;
+    bytes.readRest(fd, size - std::min(size, reading.offset + bytes.view().size()), file);
     return reading;
 }
 
@@ -137,12 +193,45 @@ std::uint32_t lineNumber(std::size_t n, const std::filesystem::path& file)
     return static_cast<std::uint32_t>(n);
 }
 
-// Reads the lines of `bytes`, numbered from `firstLine`: the bad ones into
-// `copy`, the stamps, unsorted, onto `stamps`. A last line without LF is
-// torn, so `bytes` must end the file or end with a LF.
-void parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
-                std::vector<Stamp>& stamps, NumberTable& numbers)
+// The count of LF in `bytes`, eight bytes at a time: a backup that differs
+// from .dat is counted through to find its line numbers.
+std::size_t countLines(std::string_view bytes)
 {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i + 8 <= bytes.size()) {
+        // Each byte of `lanes` counts the LFs in its place, for at most 255
+        // words before they are added up.
+        std::uint64_t lanes = 0;
+        for (int n = 0; n < 255 && i + 8 <= bytes.size(); ++n, i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            word ^= ones * '\n';
+            // The top bit of each byte that is zero, that is, was a LF.
+            lanes += (~(((word & low7) + low7) | word) >> 7) & ones;
+        }
+        count += static_cast<std::size_t>((lanes * ones) >> 56);
+    }
+    for (; i < bytes.size(); ++i)
+        count += bytes[i] == '\n' ? 1 : 0;
+    return count;
+}
+
+// Reads the lines of `bytes`, numbered from `firstLine`: the bad ones into
+// `copy`, the stamps, in line order, onto `stamps`. A last line without LF
+// is torn, so `bytes` must end the file or end with a LF. Gives the count
+// of lines ended by LF.
+std::size_t parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
+                       std::vector<Stamp>& stamps, NumberTable& numbers)
+{
+    RecordLineReader reader;
+    // Lines written minutes apart share their date: its day is worked out
+    // once for all of them.
+    LocalDateTime lastDate;
+    std::int32_t lastDay = 0;
+    bool anyDate = false;
     std::size_t start = 0;
     std::size_t line = firstLine;
     for (; start < bytes.size(); ++line) {
@@ -153,35 +242,64 @@ void parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& cop
         start += text.size();
         const std::uint32_t number = lineNumber(line, copy.path);
 
-        ParsedLine parsed = parseRecordLine(text);
-        if (torn || parsed.fault != LineFault::None) {
-            copy.badLines.push_back({number, parsed.fault, torn, shownBytes(text)});
+        const LineFault fault = reader.read(text);
+        if (torn || fault != LineFault::None) {
+            copy.badLines.push_back({number, fault, torn, shownBytes(text)});
             continue;
         }
         Stamp stamp;
-        stamp.number = numbers.add(parsed.record.number);
+        stamp.number = numbers.add(reader.number());
         stamp.line = number;
-        stamp.kind = parsed.kind;
-        if (parsed.kind) {
-            const std::int64_t minute = stampMinute(parsed.stampedAt);
-            stamp.day = static_cast<std::int32_t>(dayOf(minute));
-            stamp.minuteOfDay = static_cast<std::uint16_t>(minute - dayOf(minute) * 1440);
+        stamp.kind = reader.kind();
+        if (stamp.kind) {
+            const LocalDateTime& t = reader.stampedAt();
+            if (!anyDate || t.day != lastDate.day || t.month != lastDate.month
+                || t.year != lastDate.year) {
+                lastDate = t;
+                lastDate.hour = 0;
+                lastDate.minute = 0;
+                lastDay = static_cast<std::int32_t>(dayOf(stampMinute(lastDate)));
+                anyDate = true;
+            }
+            stamp.day = lastDay;
+            stamp.minuteOfDay = static_cast<std::uint16_t>(t.hour * 60 + t.minute);
         }
         stamps.push_back(stamp);
     }
+    const std::size_t read = line - firstLine;
+    return bytes.empty() || bytes.back() == '\n' ? read : read - 1;
 }
 
-void sortStamps(std::vector<Stamp>& stamps)
+// Orders stamps byRecordThenLine. They come in line order, which is time
+// order but where clocks sharing a folder took turns: one counting pass
+// spreads them by number, keeping that order, and each number's stamps are
+// sorted only where they are not in order yet.
+void sortStamps(std::vector<Stamp>& stamps, std::size_t numberCount)
 {
-    std::sort(stamps.begin(), stamps.end(),
-              [](const Stamp& a, const Stamp& b) { return byRecordThenLine(a, b); });
+    std::vector<std::size_t> next(numberCount + 1);
+    for (const Stamp& s : stamps)
+        ++next[s.number + 1];
+    for (std::size_t n = 1; n < next.size(); ++n)
+        next[n] += next[n - 1];
+    std::vector<Stamp> sorted;
+    reserveLarge(sorted, stamps.size());
+    sorted.resize(stamps.size());
+    for (const Stamp& s : stamps)
+        sorted[next[s.number]++] = s;
+    // Each number's stamps now end where the next number's begin.
+    auto begin = sorted.begin();
+    for (std::size_t n = 0; n < numberCount; ++n) {
+        const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(next[n]);
+        if (!std::is_sorted(begin, end, byRecordThenLine))
+            std::sort(begin, end, byRecordThenLine);
+        begin = end;
+    }
+    stamps.swap(sorted);
 }
 
-// Line counts and empty records follow from the bytes and the stamps.
-void count(RecordCopy& copy, std::string_view bytes, const std::vector<Stamp>& stamps)
+std::size_t emptyRecords(const std::vector<Stamp>& stamps)
 {
-    copy.lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    copy.emptyRecords = static_cast<std::size_t>(
+    return static_cast<std::size_t>(
         std::count_if(stamps.begin(), stamps.end(), [](const Stamp& s) { return s.empty(); }));
 }
 
@@ -191,10 +309,12 @@ RecordCopy readCopy(const std::filesystem::path& file, std::string_view bytes, N
     copy.path = file;
     copy.exists = true;
     auto stamps = std::make_shared<std::vector<Stamp>>();
-    stamps->reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    parseLines(bytes, 1, copy, *stamps, numbers);
-    sortStamps(*stamps);
-    count(copy, bytes, *stamps);
+    // The shortest record, "","","" CR LF, has 10 bytes; pages reserved and
+    // not filled cost nothing.
+    reserveLarge(*stamps, bytes.size() / 10 + 1);
+    copy.lines = parseLines(bytes, 1, copy, *stamps, numbers);
+    sortStamps(*stamps, numbers.size());
+    copy.emptyRecords = emptyRecords(*stamps);
     copy.stamps = std::move(stamps);
     return copy;
 }
@@ -208,13 +328,6 @@ RecordCopy readBackup(const std::filesystem::path& file, std::size_t offset, std
 {
     const std::size_t size = offset + kept.size();
     const auto byte = [&](std::size_t at) { return at < offset ? datBytes[at] : kept[at - offset]; };
-    const auto linesBefore = [&](std::size_t at) {
-        const std::string_view shared = datBytes.substr(0, std::min(at, offset));
-        const std::string_view own = kept.substr(0, at > offset ? at - offset : 0);
-        return static_cast<std::size_t>(std::count(shared.begin(), shared.end(), '\n')
-                                        + std::count(own.begin(), own.end(), '\n'));
-    };
-
     // The common beginning, cut back to whole lines; compared a block at a
     // time, then byte by byte within the block that differs.
     const std::size_t most = std::min(size, datBytes.size());
@@ -257,22 +370,20 @@ RecordCopy readBackup(const std::filesystem::path& file, std::size_t offset, std
         tail = next == std::string_view::npos ? 0 : tail - next - 1;
     }
 
-    const std::size_t headLines = linesBefore(head);
+    // Line numbers: the beginning's lines are .dat's, counted from whichever
+    // end of .dat is nearer, and the end's lines follow the middle's.
+    const std::size_t headLines = head <= datBytes.size() / 2
+        ? countLines(datBytes.substr(0, head))
+        : dat.lines - countLines(datBytes.substr(head));
     const std::size_t datTail = datBytes.size() - tail;
     const std::size_t datTailLine =
-        static_cast<std::size_t>(std::count(datBytes.begin(), datBytes.begin()
-                                            + static_cast<std::ptrdiff_t>(datTail), '\n')) + 1;
-    const std::size_t tailLine = linesBefore(size - tail) + 1;
+        tail > 0 ? headLines + countLines(datBytes.substr(head, datTail - head)) + 1 : 0;
     const auto inHead = [&](std::uint32_t line) { return line <= headLines; };
     const auto inTail = [&](std::uint32_t line) { return tail > 0 && line >= datTailLine; };
-    const auto moved = [&](std::uint32_t line) {
-        return lineNumber(line - datTailLine + tailLine, file);
-    };
 
     RecordCopy copy;
     copy.path = file;
     copy.exists = true;
-    copy.lines = linesBefore(size);
     for (const BadLine& bad : dat.badLines)
         if (inHead(bad.line))
             copy.badLines.push_back(bad);
@@ -286,9 +397,16 @@ RecordCopy readBackup(const std::filesystem::path& file, std::size_t offset, std
         middleBytes.append(ownMiddle);
     }
     std::vector<Stamp> middle;
-    parseLines(head < offset ? std::string_view(middleBytes) : ownMiddle,
-               lineNumber(headLines + 1, file), copy, middle, numbers);
-    sortStamps(middle);
+    // A middle followed by an end ends with a LF, so all its lines count.
+    const std::size_t middleLines =
+        parseLines(head < offset ? std::string_view(middleBytes) : ownMiddle,
+                   lineNumber(headLines + 1, file), copy, middle, numbers);
+    sortStamps(middle, numbers.size());
+    const std::size_t tailLine = headLines + middleLines + 1;
+    const auto moved = [&](std::uint32_t line) {
+        return lineNumber(line - datTailLine + tailLine, file);
+    };
+    copy.lines = headLines + middleLines + (tail > 0 ? dat.lines + 1 - datTailLine : 0);
     for (const BadLine& bad : dat.badLines) {
         if (inTail(bad.line)) {
             copy.badLines.push_back(bad);
@@ -299,7 +417,7 @@ RecordCopy readBackup(const std::filesystem::path& file, std::size_t offset, std
     // .dat's stamps of those lines, in their order (moving the end's lines
     // keeps it), merged with the middle's.
     auto stamps = std::make_shared<std::vector<Stamp>>();
-    stamps->reserve(dat.stamps->size() + middle.size());
+    reserveLarge(*stamps, dat.stamps->size() + middle.size());
     auto next = middle.begin();
     for (Stamp stamp : *dat.stamps) {
         if (inTail(stamp.line))
@@ -311,8 +429,7 @@ RecordCopy readBackup(const std::filesystem::path& file, std::size_t offset, std
         stamps->push_back(stamp);
     }
     stamps->insert(stamps->end(), next, middle.end());
-    copy.emptyRecords = static_cast<std::size_t>(
-        std::count_if(stamps->begin(), stamps->end(), [](const Stamp& s) { return s.empty(); }));
+    copy.emptyRecords = emptyRecords(*stamps);
     copy.stamps = std::move(stamps);
     return copy;
 }
@@ -324,18 +441,49 @@ void appendHex(std::string& out, unsigned char byte)
     out += text;
 }
 
+// FNV-1a: numbers are a few bytes, and a few hundred of them are told apart.
+std::size_t numberHash(std::string_view number)
+{
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : number) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211u;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
 bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 } // namespace
 
 std::uint32_t NumberTable::add(std::string_view number)
 {
-    if (const auto found = ids_.find(number); found != ids_.end())
-        return found->second;
-    const auto id = static_cast<std::uint32_t>(texts_.size());
-    const auto [inserted, ignored] = ids_.emplace(std::string(number), id);
-    texts_.push_back(&inserted->first);
-    return id;
+    if (slots_.size() < 2 * (texts_.size() + 1))
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = numberHash(number) & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == 0) {
+            if (texts_.size() >= std::numeric_limits<std::uint32_t>::max())
+                throw ReadError("社員番号の種類が多すぎます");
+            texts_.emplace_back(number);
+            slots_[i] = static_cast<std::uint32_t>(texts_.size());
+            return slots_[i] - 1;
+        }
+        if (texts_[slots_[i] - 1] == number)
+            return slots_[i] - 1;
+    }
+}
+
+void NumberTable::grow()
+{
+    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t id = 0; id < texts_.size(); ++id) {
+        std::size_t i = numberHash(texts_[id]) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = static_cast<std::uint32_t>(id + 1);
+    }
 }
 
 bool RecordFolder::anyCopy() const
@@ -355,13 +503,12 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
     folder.directory = directory;
     // The backups normally hold the same bytes as .dat: then what was read
     // from .dat holds for them too.
-    std::string dat;
-    std::string backup;
+    FileBytes dat;
+    FileBytes backup;
     for (std::size_t i = 0; i < recordFileNames.size(); ++i) {
         const std::filesystem::path file = directory / recordFileNames[i];
-        std::string& bytes = i == 0 ? dat : backup;
-        const Reading reading =
-            readWhole(file, bytes, i == 0 ? std::string_view() : std::string_view(dat));
+        FileBytes& bytes = i == 0 ? dat : backup;
+        const Reading reading = readWhole(file, bytes, i == 0 ? std::string_view() : dat.view());
         switch (reading.result) {
         case Read::Missing:
             folder.copies[i].path = file;
@@ -372,8 +519,9 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
             break;
         case Read::Bytes:
             folder.copies[i] = i > 0 && folder.copies[0].exists
-                ? readBackup(file, reading.offset, bytes, folder.copies[0], dat, numbers)
-                : readCopy(file, bytes, numbers);
+                ? readBackup(file, reading.offset, bytes.view(), folder.copies[0], dat.view(),
+                             numbers)
+                : readCopy(file, bytes.view(), numbers);
             break;
         }
     }

@@ -8,13 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace stampora::records {
@@ -29,19 +29,17 @@ public:
 class NumberTable {
 public:
     std::uint32_t add(std::string_view number);
-    const std::string& text(std::uint32_t id) const { return *texts_[id]; }
+    const std::string& text(std::uint32_t id) const { return texts_[id]; }
     std::size_t size() const { return texts_.size(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const
-        {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
-    std::vector<const std::string*> texts_;
+    void grow();
+
+    // Looked up once for every line read: open addressing, each slot an id
+    // plus one or 0 for none, the table at most half full.
+    std::vector<std::uint32_t> slots_;
+    // A deque keeps each text where it is as more are added.
+    std::deque<std::string> texts_;
 };
 
 // One well-formed line in 16 bytes: a million of them cost little.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <string_view>
 
@@ -14,59 +15,154 @@
 namespace stampora::records {
 namespace {
 
-// The 退勤 as it stands in its row: the time alone on the row's own date,
-// with its date on a later one.
-std::string clockOutText(const TimesheetRow& row)
-{
-    const std::int64_t day = dayOf(*row.clockOut);
-    const std::string time = timeText(*row.clockOut);
-    return day == row.date() ? time : dateText(day) + " " + time;
-}
+// A row's texts from 出勤 to 注意, one after another in one buffer: the 出勤,
+// the 退勤 (with its date when it falls on a later one), the going-outs,
+// then durations as "8:05"; empty where the row has no such value. Made
+// for each of a timesheet's rows, they cost no allocation once the buffer
+// has grown.
+class RowTexts {
+public:
+    static constexpr std::size_t count = 9;
 
-// A row's texts after its number and date: 出勤 to 注意.
-std::array<std::string, 9> rowTexts(const TimesheetRow& row)
-{
-    const bool shift = row.clockIn.has_value();
-    const auto figure = [&](std::int64_t minutes) {
-        return row.worked ? durationText(minutes) : std::string();
-    };
-    return {shift ? timeText(*row.clockIn) : "",
-            row.clockOut ? clockOutText(row) : "",
-            shift ? std::to_string(row.breaks) : "",
-            shift ? durationText(row.breakMinutes) : "",
-            figure(row.worked.value_or(0)),
-            figure(row.overtime),
-            figure(row.lateNight),
-            figure(row.holiday),
-            flagText(row)};
-}
-
-void appendCsvField(std::string& line, std::string_view text, CsvEncoding encoding)
-{
-    std::string field;
-    if (encoding == CsvEncoding::Cp932)
-        cp932::encode(text, field);
-    else
-        field = text;
-    if (field.find_first_of("\",\r\n") == std::string::npos) {
-        line += field;
-        return;
+    RowTexts() = default;
+    explicit RowTexts(const TimesheetRow& row) { set(row); }
+    void set(const TimesheetRow& row)
+    {
+        text_.clear();
+        std::size_t field = 0;
+        const auto next = [&] { ends_[field++] = text_.size(); };
+        const bool shift = row.clockIn.has_value();
+        if (shift)
+            appendTimeText(text_, *row.clockIn);
+        next();
+        if (row.clockOut) {
+            const std::int64_t day = dayOf(*row.clockOut);
+            if (day != row.date()) {
+                appendDateText(text_, day);
+                text_ += ' ';
+            }
+            appendTimeText(text_, *row.clockOut);
+        }
+        next();
+        if (shift) {
+            char breaks[16];
+            text_.append(breaks, std::to_chars(breaks, breaks + sizeof breaks, row.breaks).ptr);
+        }
+        next();
+        if (shift)
+            appendDurationText(text_, row.breakMinutes);
+        next();
+        for (const std::int64_t figure :
+             {row.worked.value_or(0), row.overtime, row.lateNight, row.holiday}) {
+            if (row.worked)
+                appendDurationText(text_, figure);
+            next();
+        }
+        appendFlagText(text_, row);
+        next();
     }
-    line += '"';
-    for (const char c : field) {
-        if (c == '"')
-            line += '"';
-        line += c;
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(text_).substr(begin, ends_[i] - begin);
     }
-    line += '"';
+
+private:
+    std::string text_;
+    std::array<std::size_t, count> ends_{};
+};
+
+std::array<std::string, RowTexts::count> rowTexts(const TimesheetRow& row)
+{
+    const RowTexts texts(row);
+    std::array<std::string, RowTexts::count> out;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = texts[i];
+    return out;
 }
 
-// Typed text that a spreadsheet would run as a formula.
-std::string defused(const std::string& number)
+// CSV fields, quoted where they must be, in the encoding asked for.
+class CsvFields {
+public:
+    explicit CsvFields(CsvEncoding encoding) : encoding_(encoding) {}
+
+    void append(std::string& line, std::string_view text)
+    {
+        std::string_view field = text;
+        if (encoding_ == CsvEncoding::Cp932) {
+            encoded_.clear();
+            cp932::encode(text, encoded_);
+            field = encoded_;
+        }
+        if (std::none_of(field.begin(), field.end(),
+                         [](char c) { return c == '"' || c == ',' || c == '\r' || c == '\n'; })) {
+            line += field;
+            return;
+        }
+        line += '"';
+        for (const char c : field) {
+            if (c == '"')
+                line += '"';
+            line += c;
+        }
+        line += '"';
+    }
+
+    // A number that a spreadsheet would run as a formula (it starts with =,
+    // +, - or @) goes after an apostrophe.
+    void appendNumber(std::string& line, std::string_view number)
+    {
+        if (number.empty() || std::string_view("=+-@").find(number.front()) == std::string_view::npos) {
+            append(line, number);
+            return;
+        }
+        defused_ = "'";
+        defused_ += number;
+        append(line, defused_);
+    }
+
+private:
+    CsvEncoding encoding_;
+    std::string encoded_;
+    std::string defused_;
+};
+
+// The CSV handed to `write` a piece of about a mebibyte at a time, so that
+// it is written while it is still in the cache and never held whole.
+template <class Write>
+void writeCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
+              CsvEncoding encoding, Write write)
 {
-    if (!number.empty() && std::string_view("=+-@").find(number.front()) != std::string_view::npos)
-        return "'" + number;
-    return number;
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    std::string csv = encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
+    csv.reserve(piece + 4096);
+    CsvFields fields(encoding);
+    for (std::size_t c = 0; c < detailHeaders.size(); ++c) {
+        if (c > 0)
+            csv += ',';
+        fields.append(csv, detailHeaders[c]);
+    }
+    csv += "\r\n";
+    std::string date;
+    RowTexts texts;
+    for (const TimesheetRow& row : rows) {
+        fields.appendNumber(csv, numbers.text(row.number));
+        csv += ',';
+        date.clear();
+        appendDateText(date, row.date());
+        fields.append(csv, date);
+        texts.set(row);
+        for (std::size_t i = 0; i < RowTexts::count; ++i) {
+            csv += ',';
+            fields.append(csv, texts[i]);
+        }
+        csv += "\r\n";
+        if (csv.size() >= piece) {
+            write(std::string_view(csv));
+            csv.clear();
+        }
+    }
+    write(std::string_view(csv));
 }
 
 // Excel's column width, in characters of its standard font: a character of
@@ -573,11 +669,11 @@ void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& shee
 
 std::array<std::string, 11> detailTexts(const TimesheetRow& row, const NumberTable& numbers)
 {
-    const std::array<std::string, 9> rest = rowTexts(row);
+    std::array<std::string, RowTexts::count> rest = rowTexts(row);
     std::array<std::string, 11> texts;
     texts[0] = numbers.text(row.number);
     texts[1] = dateText(row.date());
-    std::copy(rest.begin(), rest.end(), texts.begin() + 2);
+    std::move(rest.begin(), rest.end(), texts.begin() + 2);
     return texts;
 }
 
@@ -611,24 +707,9 @@ std::array<std::string, 11> bookTexts(const BookLine& line)
 std::string timesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
                          CsvEncoding encoding)
 {
-    std::string csv = encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
-    csv.reserve(csv.size() + 72 * (rows.size() + 1));
-    const auto line = [&](const auto& fields) {
-        bool first = true;
-        for (const auto& field : fields) {
-            if (!first)
-                csv += ',';
-            appendCsvField(csv, field, encoding);
-            first = false;
-        }
-        csv += "\r\n";
-    };
-    line(detailHeaders);
-    for (const TimesheetRow& row : rows) {
-        std::array<std::string, 11> texts = detailTexts(row, numbers);
-        texts[0] = defused(texts[0]);
-        line(texts);
-    }
+    std::string csv;
+    csv.reserve(72 * (rows.size() + 1));
+    writeCsv(rows, numbers, encoding, [&csv](std::string_view piece) { csv += piece; });
     return csv;
 }
 
@@ -720,7 +801,8 @@ void saveTimesheet(const Timesheet& sheet, const std::filesystem::path& file,
             throw SheetError(what);
         }
     } else {
-        out.write(timesheetCsv(sheet.rows, sheet.numbers, encoding));
+        writeCsv(sheet.rows, sheet.numbers, encoding,
+                 [&out](std::string_view piece) { out.write(piece); });
     }
     out.commit();
 }

@@ -1,8 +1,10 @@
 #include "timesheet.h"
 
 #include "check.h"
+#include "large_blocks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iterator>
 #include <limits>
@@ -18,6 +20,57 @@ std::uint64_t recordingOrder(std::size_t folder, std::size_t copy, std::uint32_t
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Sorts what is made of a few runs already in order, as the records of a
+// few folders appended one after another are: the runs are merged, or the
+// whole sorted when there are many.
+template <class It, class Less>
+void sortRuns(It first, It last, Less less)
+{
+    constexpr std::size_t mostRuns = 32;
+    std::vector<It> bounds{first};
+    for (It i = first; i != last && std::next(i) != last; ++i) {
+        if (!less(*std::next(i), *i))
+            continue;
+        bounds.push_back(std::next(i));
+        if (bounds.size() > mostRuns) {
+            std::sort(first, last, less);
+            return;
+        }
+    }
+    bounds.push_back(last);
+    while (bounds.size() > 2) {
+        std::vector<It> merged{bounds.front()};
+        std::size_t r = 0;
+        for (; r + 2 < bounds.size(); r += 2) {
+            std::inplace_merge(bounds[r], bounds[r + 1], bounds[r + 2], less);
+            merged.push_back(bounds[r + 2]);
+        }
+        if (r + 1 < bounds.size())
+            merged.push_back(bounds.back());
+        bounds.swap(merged);
+    }
+}
+
+// Orders events by number, minute and recording order. collectEvents gives
+// each folder's by number and time, the stamps of one minute by kind: those
+// are put in recording order, and the folders' runs merged.
+void sortEvents(std::vector<Event>& events)
+{
+    const auto before = [](const Event& a, const Event& b) {
+        return std::tie(a.number, a.minute, a.order) < std::tie(b.number, b.minute, b.order);
+    };
+    for (auto first = events.begin(); first != events.end();) {
+        auto last = std::next(first);
+        while (last != events.end() && last->number == first->number
+               && last->minute == first->minute)
+            ++last;
+        if (last - first > 1 && !std::is_sorted(first, last, before))
+            std::sort(first, last, before);
+        first = last;
+    }
+    sortRuns(events.begin(), events.end(), before);
+}
+
 } // namespace
 
 void collectEvents(const RecordFolder& folder, std::size_t folderIndex, std::vector<Event>& events)
@@ -25,7 +78,24 @@ void collectEvents(const RecordFolder& folder, std::size_t folderIndex, std::vec
     std::size_t most = 0;
     for (const RecordCopy& copy : folder.copies)
         most = std::max(most, copy.stamps->size());
-    events.reserve(events.size() + most);
+    reserveLarge(events, events.size() + most);
+
+    // Copies that hold the same bytes share one list of stamps, and the
+    // first of them gives every record.
+    const auto first = std::find_if(folder.copies.begin(), folder.copies.end(),
+                                    [](const RecordCopy& c) { return !c.stamps->empty(); });
+    if (first == folder.copies.end())
+        return;
+    if (std::all_of(folder.copies.begin(), folder.copies.end(), [&](const RecordCopy& c) {
+            return c.stamps->empty() || c.stamps == first->stamps;
+        })) {
+        const auto c = static_cast<std::size_t>(first - folder.copies.begin());
+        for (const Stamp& s : *first->stamps)
+            if (!s.empty())
+                events.push_back({s.minute(), s.number, *s.kind, recordingOrder(folderIndex, c, s.line)});
+        return;
+    }
+
     forEachRecord(folder, [&](const std::array<std::span<const Stamp>, 3>& held) {
         std::size_t taken = 0;
         for (std::size_t c = 0; c < 3; ++c) {
@@ -50,12 +120,10 @@ std::int64_t TimesheetRow::date() const { return dayOf(at); }
 
 std::vector<TimesheetRow> pairShifts(std::vector<Event> events)
 {
-    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        return std::tie(a.number, a.minute, a.order) < std::tie(b.number, b.minute, b.order);
-    });
+    sortEvents(events);
 
     std::vector<TimesheetRow> rows;
-    rows.reserve(events.size() / 3); // a shift is usually three or four stamps
+    reserveLarge(rows, events.size() / 3); // a shift is usually three or four stamps
     std::optional<TimesheetRow> shift;
     // The open going out of the open shift, if any, and its breaks so far.
     bool isOut = false;
@@ -192,10 +260,35 @@ void sortRows(std::vector<TimesheetRow>& rows, const NumberTable& numbers)
     std::vector<std::uint32_t> rank(ids.size());
     for (std::uint32_t r = 0; r < ids.size(); ++r)
         rank[ids[r]] = r;
-    std::sort(rows.begin(), rows.end(), [&](const TimesheetRow& a, const TimesheetRow& b) {
-        return std::tuple(rank[a.number], a.at, a.order)
-            < std::tuple(rank[b.number], b.at, b.order);
-    });
+    const auto before = [&](const TimesheetRow& a, const TimesheetRow& b) {
+        return std::tuple(rank[a.number], a.at, a.order) < std::tuple(rank[b.number], b.at, b.order);
+    };
+    if (std::is_sorted(rows.begin(), rows.end(), before))
+        return;
+
+    // pairShifts gives each number's rows together and in time order: one
+    // counting pass puts the numbers in order, and a number's rows are
+    // sorted only where they are not in order yet.
+    std::vector<std::size_t> next(ids.size() + 1);
+    for (const TimesheetRow& row : rows)
+        ++next[rank[row.number] + 1];
+    for (std::size_t r = 1; r < next.size(); ++r)
+        next[r] += next[r - 1];
+    std::vector<std::size_t> source(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        source[next[rank[rows[i].number]]++] = i;
+    std::vector<TimesheetRow> sorted;
+    reserveLarge(sorted, rows.size());
+    for (const std::size_t i : source)
+        sorted.push_back(rows[i]);
+    auto begin = sorted.begin();
+    for (std::size_t r = 0; r < ids.size(); ++r) {
+        const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(next[r]);
+        if (!std::is_sorted(begin, end, before))
+            std::sort(begin, end, before);
+        begin = end;
+    }
+    rows.swap(sorted);
 }
 
 void keepWithin(std::vector<TimesheetRow>& rows, const DateRange& range)
@@ -208,14 +301,16 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
     std::vector<MonthTotal> totals;
     constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min();
     std::int64_t lastShiftDay = none;
+    CalendarMonth month;
     for (const TimesheetRow& row : rows) {
-        const LocalDateTime t = stampTime(row.at);
-        if (totals.empty() || totals.back().number != row.number || totals.back().year != t.year
-            || totals.back().month != t.month) {
+        if (!month.contains(row.date()))
+            month = calendarMonthOf(row.date());
+        if (totals.empty() || totals.back().number != row.number
+            || totals.back().year != month.year || totals.back().month != month.month) {
             totals.push_back({});
             totals.back().number = row.number;
-            totals.back().year = t.year;
-            totals.back().month = t.month;
+            totals.back().year = month.year;
+            totals.back().month = month.month;
             lastShiftDay = none;
         }
         MonthTotal& total = totals.back();
@@ -236,18 +331,24 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
     return totals;
 }
 
-std::string flagText(const TimesheetRow& row)
+void appendFlagText(std::string& out, const TimesheetRow& row)
 {
-    std::string text;
+    bool first = true;
     const auto add = [&](std::string_view flag) {
-        if (!text.empty())
-            text += "、";
-        text += flag;
+        if (!first)
+            out += "、";
+        out += flag;
+        first = false;
     };
     if (row.flags & NoClockIn) {
         add("出勤なし");
-        if (row.lone && *row.lone != StampKind::ClockOut)
-            text += "（" + std::string(statusWord(*row.lone)) + " " + timeText(row.at) + "）";
+        if (row.lone && *row.lone != StampKind::ClockOut) {
+            out += "（";
+            out += statusWord(*row.lone);
+            out += ' ';
+            appendTimeText(out, row.at);
+            out += "）";
+        }
     }
     if (row.flags & NoClockOut)
         add("退勤なし");
@@ -257,6 +358,12 @@ std::string flagText(const TimesheetRow& row)
         add("外出なし");
     if (row.flags & ShortBreak)
         add("休憩不足");
+}
+
+std::string flagText(const TimesheetRow& row)
+{
+    std::string text;
+    appendFlagText(text, row);
     return text;
 }
 
@@ -264,10 +371,13 @@ std::optional<DateRange> coveredDays(const DateRange& range, const std::vector<T
 {
     DateRange days = range;
     for (const TimesheetRow& row : rows) {
+        if (range.from && range.to)
+            break;
+        const std::int64_t day = row.date();
         if (!range.from)
-            days.from = std::min(days.from.value_or(row.date()), row.date());
+            days.from = std::min(days.from.value_or(day), day);
         if (!range.to)
-            days.to = std::max(days.to.value_or(row.date()), row.date());
+            days.to = std::max(days.to.value_or(day), day);
     }
     if (!days.from || !days.to)
         return std::nullopt;
@@ -332,11 +442,11 @@ std::vector<MonthTotal> totalsOf(const std::vector<MonthTotal>& totals, std::uin
     return out;
 }
 
-std::string dateText(std::int64_t day)
+void appendDateText(std::string& out, std::int64_t day)
 {
     // Digit by digit: a timesheet has a date in every row.
     const LocalDateTime t = stampTime(day * 1440);
-    std::string text = "0000/00/00";
+    char text[] = "0000/00/00";
     const auto put = [&text](std::size_t end, int value, int digits) {
         for (; digits > 0; --digits, value /= 10)
             text[--end] = static_cast<char>('0' + value % 10);
@@ -344,22 +454,47 @@ std::string dateText(std::int64_t day)
     put(4, t.year, 4);
     put(7, t.month, 2);
     put(10, t.day, 2);
+    out.append(text, sizeof text - 1);
+}
+
+void appendTimeText(std::string& out, std::int64_t minute)
+{
+    const std::int64_t inDay = minute - dayOf(minute) * 1440;
+    const auto digit = [](std::int64_t value) { return static_cast<char>('0' + value % 10); };
+    const char text[] = {digit(inDay / 600), digit(inDay / 60), ':', digit(inDay % 60 / 10),
+                         digit(inDay)};
+    out.append(text, sizeof text);
+}
+
+void appendDurationText(std::string& out, std::int64_t minutes)
+{
+    char text[32];
+    const std::to_chars_result hours = std::to_chars(text, text + sizeof text - 3, minutes / 60);
+    char* end = hours.ptr;
+    *end++ = ':';
+    *end++ = static_cast<char>('0' + minutes % 60 / 10);
+    *end++ = static_cast<char>('0' + minutes % 10);
+    out.append(text, end);
+}
+
+std::string dateText(std::int64_t day)
+{
+    std::string text;
+    appendDateText(text, day);
     return text;
 }
 
 std::string timeText(std::int64_t minute)
 {
-    const std::int64_t inDay = minute - dayOf(minute) * 1440;
-    const auto digit = [](std::int64_t value) { return static_cast<char>('0' + value % 10); };
-    return {digit(inDay / 600), digit(inDay / 60), ':', digit(inDay % 60 / 10), digit(inDay)};
+    std::string text;
+    appendTimeText(text, minute);
+    return text;
 }
 
 std::string durationText(std::int64_t minutes)
 {
-    std::string text = std::to_string(minutes / 60);
-    text += ':';
-    text += static_cast<char>('0' + minutes % 60 / 10);
-    text += static_cast<char>('0' + minutes % 10);
+    std::string text;
+    appendDurationText(text, minutes);
     return text;
 }
 

@@ -116,6 +116,7 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows);
 // The 注意 text: the flags in a fixed order, and for a lone 外出 or 復帰
 // which stamp it was and when, as 出勤なし（外出 12:00）.
 std::string flagText(const TimesheetRow& row);
+void appendFlagText(std::string& out, const TimesheetRow& row);
 
 // The days a timesheet covers: the range asked for, its open ends closed by
 // the first and the last row's date. Nothing when an end stays open (no
@@ -156,10 +157,14 @@ std::vector<std::uint32_t> numbersWithRows(const std::vector<TimesheetRow>& rows
 std::vector<MonthTotal> totalsOf(const std::vector<MonthTotal>& totals, std::uint32_t number);
 
 // Cell texts: "2003/02/15", "08:59", and a duration as "8:05" (hours may
-// pass 24).
+// pass 24). The append forms add the same text to `out`, for a timesheet's
+// many rows without a string for each.
 std::string dateText(std::int64_t day);
 std::string timeText(std::int64_t minute);
 std::string durationText(std::int64_t minutes);
+void appendDateText(std::string& out, std::int64_t day);
+void appendTimeText(std::string& out, std::int64_t minute);
+void appendDurationText(std::string& out, std::int64_t minutes);
 // "2003/02/15〜2003/03/14"; an open end left blank.
 std::string periodText(const DateRange& days);
 // "週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間".

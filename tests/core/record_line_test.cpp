@@ -274,5 +274,43 @@ TEST(ParseProperty, DamagedLinesAreRejectedOrReadConsistently)
     }
 }
 
+// A file is read line after line by one reader, which reads a date only
+// when it changes: what it gives for each line is what parseRecordLine gives
+// for that line alone, whatever came before. The lines share a few dates,
+// and some are damaged, in the date, the time or anywhere.
+TEST(ParseProperty, OneReaderForManyLinesReadsEachAsParseRecordLine)
+{
+    std::mt19937 random(3);
+    const std::vector<std::string> words{"出勤", "外出", "復帰", "退勤", ""};
+    std::vector<std::string> days;
+    for (int d = 0; d < 3; ++d)
+        days.push_back(randomStampTime(random).substr(0, 11));
+    RecordLineReader reader;
+    for (int i = 0; i < 40000; ++i) {
+        bool survives = true;
+        const std::string& word = words[random() % words.size()];
+        std::string time = randomStampTime(random);
+        if (random() % 8 != 0)
+            time.replace(0, 11, days[random() % days.size()]);
+        std::string line =
+            recordLine({randomNumber(random, survives), word.empty() ? "" : time, word});
+        const std::size_t timeAt = line.find(time);
+        if (random() % 3 == 0 && timeAt != std::string::npos)
+            line[timeAt + random() % time.size()] = "0/9: x"[random() % 6];
+        if (random() % 4 == 0)
+            line[random() % line.size()] = "\x81\t\",9"[random() % 5];
+        const ParsedLine alone = parseRecordLine(line);
+        ASSERT_EQ(reader.read(line), alone.fault) << hex(line);
+        if (alone.fault != LineFault::None)
+            continue;
+        ASSERT_EQ(reader.number(), alone.record.number) << hex(line);
+        ASSERT_EQ(reader.stampedAtText(), alone.record.stampedAt) << hex(line);
+        ASSERT_EQ(reader.kind(), alone.kind) << hex(line);
+        if (alone.kind) {
+            ASSERT_EQ(formatStampTime(reader.stampedAt()), formatStampTime(alone.stampedAt));
+        }
+    }
+}
+
 } // namespace
 } // namespace stampora

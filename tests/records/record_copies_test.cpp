@@ -78,6 +78,27 @@ TEST_F(ReadFolder, SameNumberInTwoCopiesIsOneNumber)
     EXPECT_EQ(numbers.size(), 2u);
 }
 
+// Numbers are told apart by their bytes alone, however many there are: ids
+// stay as given while the table grows, and texts stay where they are.
+TEST(Numbers, EachNumberKeepsItsIdAsTheTableGrows)
+{
+    NumberTable numbers;
+    const std::string& first = numbers.text(numbers.add("0"));
+    std::vector<std::string> texts{"0"};
+    for (int n = 1; n < 5000; ++n)
+        texts.push_back(n % 3 == 0 ? "0" + std::to_string(n) : std::to_string(n));
+    texts.push_back("");
+    texts.push_back("社員");
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        ASSERT_EQ(numbers.add(texts[i]), i);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(numbers.add(texts[i]), i);
+        EXPECT_EQ(numbers.text(static_cast<std::uint32_t>(i)), texts[i]);
+    }
+    EXPECT_EQ(numbers.size(), texts.size());
+    EXPECT_EQ(&first, &numbers.text(0));
+}
+
 // What stands where a record file should be, and why reading stops.
 struct BlockedCase {
     std::string name;
@@ -112,6 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::filesystem::path& p) { std::filesystem::create_symlink(p, p); },
                     "開けません"}),
     [](const ::testing::TestParamInfo<BlockedCase>& row) { return row.param.name; });
+
+// A file's size, taken once it is locked, only sizes the first read: a file
+// that holds more than its size says (as /proc's do, whose size is 0) is
+// read to its end.
+TEST_F(ReadFolder, FileHoldingMoreThanItsSizeIsReadToItsEnd)
+{
+    std::filesystem::create_symlink("/proc/self/smaps", dir / "stampora.dat");
+    const RecordFolder folder = read();
+    const RecordCopy& dat = folder.copies[0];
+    EXPECT_GT(dat.lines, 500u);
+    EXPECT_EQ(dat.badLines.size(), dat.lines);
+}
 
 TEST_F(ReadFolder, FolderThatIsNotThereOrNotAFolder)
 {
@@ -212,6 +245,10 @@ TEST(ReadBackups, SameAsEachCopyReadAlone)
             writeBytes(single / "stampora.dat", copies[c]);
             NumberTable own;
             const RecordFolder readAlone = readFolder(single, own);
+            // Checking the copies and pairing walk the stamps in this order.
+            ASSERT_TRUE(std::is_sorted(together.copies[c].stamps->begin(),
+                                       together.copies[c].stamps->end(), byRecordThenLine))
+                << "copy " << c << " of round " << round;
             const Reading mine = reading(together.copies[c], numbers);
             const Reading alone = reading(readAlone.copies[0], own);
             EXPECT_EQ(mine.counts, alone.counts);

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace stampora::records {
@@ -245,6 +251,171 @@ TEST(SortRows, ByNumberThenTime)
     for (const TimesheetRow& row : rows)
         order.push_back(numbers.text(row.number) + " " + dateText(row.date()));
     EXPECT_EQ(order, (std::vector<std::string>{"9 2003/02/15", "9 2003/02/16", "10 2003/02/15"}));
+}
+
+// A row as one line with its number and the stamp that started it.
+std::vector<std::string> describedAll(const std::vector<TimesheetRow>& rows,
+                                      const NumberTable& numbers)
+{
+    std::vector<std::string> out;
+    for (const TimesheetRow& row : rows)
+        out.push_back(numbers.text(row.number) + " #" + std::to_string(row.order) + " "
+                      + described(row));
+    return out;
+}
+
+// Pairing sorts the events it is given, and sortRows the rows, taking what
+// is in order already as it is: whatever order they come in (mostly in
+// order, as collectEvents gives them folder after folder, or any order),
+// the rows and their order are the same.
+TEST(Ordering, RowsDoNotDependOnTheOrderEventsAndRowsComeIn)
+{
+    std::mt19937 random(5);
+    NumberTable numbers;
+    for (const char* number : {"10", "9", "A2", "007", "A10", "8"})
+        numbers.add(number);
+    const std::int64_t start = minuteOf("2003/02/15 06:00");
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Event> all;
+        std::vector<std::uint64_t> orders(static_cast<std::size_t>(random() % 120));
+        std::iota(orders.begin(), orders.end(), 0);
+        std::shuffle(orders.begin(), orders.end(), random);
+        const std::size_t folders = 1 + random() % 3;
+        for (std::size_t f = 0; f < folders; ++f) {
+            std::vector<Event> own;
+            for (std::size_t i = f; i < orders.size(); i += folders) {
+                Event e;
+                e.number = static_cast<std::uint32_t>(random() % numbers.size());
+                // Few minutes, so that stamps often share one.
+                e.minute = start + static_cast<std::int64_t>(random() % 12) * 240;
+                e.kind = static_cast<StampKind>(random() % 4);
+                e.order = orders[i];
+                own.push_back(e);
+            }
+            // As collectEvents gives a folder's: by number, time, kind.
+            std::sort(own.begin(), own.end(), [](const Event& a, const Event& b) {
+                return std::tuple(a.number, a.minute, a.kind, a.order)
+                    < std::tuple(b.number, b.minute, b.kind, b.order);
+            });
+            all.insert(all.end(), own.begin(), own.end());
+        }
+        std::vector<Event> shuffled = all;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        const std::vector<TimesheetRow> rows = pairShifts(all);
+        ASSERT_EQ(describedAll(pairShifts(shuffled), numbers), describedAll(rows, numbers))
+            << "round " << round;
+
+        std::vector<TimesheetRow> expected = rows;
+        std::sort(expected.begin(), expected.end(), [&](const TimesheetRow& a, const TimesheetRow& b) {
+            const int c = compareNumbers(numbers.text(a.number), numbers.text(b.number));
+            return c != 0 ? c < 0 : std::tie(a.at, a.order) < std::tie(b.at, b.order);
+        });
+        std::vector<TimesheetRow> sorted = rows;
+        sortRows(sorted, numbers);
+        ASSERT_EQ(describedAll(sorted, numbers), describedAll(expected, numbers)) << "round " << round;
+        std::shuffle(sorted.begin(), sorted.end(), random);
+        sortRows(sorted, numbers);
+        ASSERT_EQ(describedAll(sorted, numbers), describedAll(expected, numbers)) << "round " << round;
+    }
+}
+
+// Copies read from the same bytes share their stamps, and their events are
+// taken from the first alone: the same as from three lists of their own.
+TEST(Ordering, CopiesSharingTheirStampsGiveTheEventsOfThreeLists)
+{
+    std::mt19937 random(8);
+    testing::TempDir dir;
+    const std::vector<std::string> words{"出勤", "外出", "復帰", "退勤"};
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::string> lines;
+        for (int n = static_cast<int>(random() % 30); n > 0; --n)
+            lines.push_back(random() % 10 == 0
+                                ? line("", "", "")
+                                : line(std::to_string(random() % 4),
+                                       "2003/02/15 0" + std::to_string(random() % 3) + ":00",
+                                       words[random() % words.size()]));
+        testing::writeAll(dir.path(), lines);
+        NumberTable numbers;
+        RecordFolder folder = readFolder(dir.path(), numbers);
+        ASSERT_EQ(folder.copies[1].stamps, folder.copies[0].stamps);
+        std::vector<Event> shared;
+        collectEvents(folder, 1, shared);
+        for (std::size_t c = 1; c < 3; ++c)
+            folder.copies[c].stamps = std::make_shared<std::vector<Stamp>>(*folder.copies[c].stamps);
+        std::vector<Event> own;
+        collectEvents(folder, 1, own);
+        const auto fields = [](const std::vector<Event>& events) {
+            std::vector<std::tuple<std::int64_t, std::uint32_t, StampKind, std::uint64_t>> out;
+            for (const Event& e : events)
+                out.emplace_back(e.minute, e.number, e.kind, e.order);
+            return out;
+        };
+        ASSERT_EQ(fields(shared), fields(own)) << "round " << round;
+    }
+}
+
+// Each month of each number counts its own 60 hours: what lies past them is
+// the month's overtime less 60 hours, however the months' rows fall.
+TEST(Months, OvertimePastSixtyHoursStartsAgainEachMonth)
+{
+    std::mt19937 random(12);
+    NumberTable numbers;
+    numbers.add("1");
+    numbers.add("2");
+    std::vector<Event> all;
+    const std::int64_t start = minuteOf("2003/01/10 00:00");
+    for (std::uint32_t number = 0; number < 2; ++number) {
+        for (std::int64_t day = 0; day < 80; ++day) {
+            if (random() % 5 == 0)
+                continue;
+            // Long days, some across midnight and some across a month's end.
+            const std::int64_t in = start + day * 1440 + 7 * 60 + static_cast<std::int64_t>(random() % 600);
+            const std::int64_t out = in + 8 * 60 + static_cast<std::int64_t>(random() % 480);
+            for (const auto& [minute, kind] : {std::pair(in, StampKind::ClockIn),
+                                               std::pair(out, StampKind::ClockOut)})
+                all.push_back({minute, number, kind, all.size()});
+        }
+    }
+    std::vector<TimesheetRow> rows = pairShifts(all);
+    sortRows(rows, numbers);
+    computeFigures(rows, FigureSettings{});
+
+    std::map<std::tuple<std::uint32_t, int, int>, std::pair<std::int64_t, std::int64_t>> months;
+    for (const TimesheetRow& row : rows) {
+        const LocalDateTime t = stampTime(row.at);
+        auto& [overtime, past60] = months[{row.number, t.year, t.month}];
+        overtime += row.overtime;
+        past60 += row.overtimeOver60;
+    }
+    ASSERT_EQ(months.size(), 6u);
+    int monthsPast60 = 0;
+    for (const auto& [month, sums] : months) {
+        EXPECT_EQ(sums.second, std::max<std::int64_t>(0, sums.first - 60 * 60))
+            << std::get<0>(month) << " " << std::get<2>(month);
+        monthsPast60 += sums.second > 0 ? 1 : 0;
+    }
+    EXPECT_GE(monthsPast60, 4);
+}
+
+// A month's bounds against the calendar as stampTime reads it.
+TEST(Months, CalendarMonthOfEveryDayOfTwoCenturies)
+{
+    const std::int64_t from = dayOf(minuteOf("1950/01/01 00:00"));
+    const std::int64_t to = dayOf(minuteOf("2150/01/01 00:00"));
+    CalendarMonth month;
+    for (std::int64_t day = from; day < to; ++day) {
+        const LocalDateTime t = stampTime(day * 1440);
+        const bool same = month.contains(day);
+        if (!same)
+            month = calendarMonthOf(day);
+        ASSERT_EQ(same, month.year == t.year && month.month == t.month && month.first < day)
+            << day;
+        ASSERT_TRUE(month.contains(day));
+        ASSERT_EQ(month.year, t.year);
+        ASSERT_EQ(month.month, t.month);
+        ASSERT_EQ(stampTime(month.first * 1440).day, 1);
+        ASSERT_EQ(stampTime(month.end * 1440).day, 1);
+    }
 }
 
 // A shift across a month's end belongs, whole, to the month of its 出勤.
