@@ -288,14 +288,18 @@ private:
     const std::filesystem::path& file_;
 };
 
-// Text that a page header shows as it is: & starts a code there.
+// Text that a page header shows as it is. An & starts a code there, and
+// libxlsxwriter takes even a doubled one before G or [Picture] for an image
+// it was not given, refuses the header and later frees it twice: every & is
+// written as a full-width ＆, which reads the same on paper.
 std::string headerText(std::string_view text)
 {
     std::string out;
     for (const char c : text) {
         if (c == '&')
-            out += '&';
-        out += c;
+            out += "＆";
+        else
+            out += c;
     }
     return out;
 }

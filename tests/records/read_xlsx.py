@@ -1,6 +1,7 @@
 """Prints an .xlsx workbook as a spreadsheet reads it: for each sheet its
-frozen pane, filter and column widths, then every cell that holds a value,
-with the type the reader gives it and its number format, one a line."""
+frozen pane, filter, column widths and the centre of its page header, then
+every cell that holds a value, with the type the reader gives it and its
+number format, one a line."""
 import datetime
 import sys
 
@@ -11,6 +12,7 @@ print("sheets\t" + ",".join(book.sheetnames))
 for sheet in book.worksheets:
     print(f"{sheet.title}\tfreeze\t{sheet.freeze_panes}")
     print(f"{sheet.title}\tfilter\t{sheet.auto_filter.ref}")
+    print(f"{sheet.title}\theader\t{sheet.oddHeader.center.text}")
     for letter, column in sorted(sheet.column_dimensions.items()):
         print(f"{sheet.title}\twidth {letter}\t{column.width:.0f}")
     for row in sheet.iter_rows():
