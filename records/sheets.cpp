@@ -568,12 +568,13 @@ std::vector<std::string> bookSheetNames(const std::vector<std::string>& numbers)
         for (char& c : base)
             if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos)
                 c = '_';
-        // Nor may a name start or end with an apostrophe.
+        // Nor may a name start or end with an apostrophe, and cutting it
+        // short may bring one to its end.
         if (base.front() == '\'')
             base.front() = '_';
-        if (base.back() == '\'')
-            base.back() = '_';
         std::string name = firstCharacters(base, longest);
+        if (name.back() == '\'')
+            name.back() = '_';
         for (int n = 2; std::find(taken.begin(), taken.end(), folded(name)) != taken.end(); ++n) {
             const std::string suffix = " (" + std::to_string(n) + ")";
             name = firstCharacters(base, longest - suffix.size()) + suffix;

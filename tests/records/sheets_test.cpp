@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         BookCase{"ampersand", "R&D", "R&D", "R＆D"},
         // An & before G or [Picture] is an image to libxlsxwriter, even doubled.
         BookCase{"image_code", "A&G", "A&G", "A＆G"},
-        BookCase{"picture_code", "&[Picture]", "&_Picture_", "＆[Picture]"}),
+        BookCase{"picture_code", "&[Picture]", "&_Picture_", "＆[Picture]"},
+        // Cut to 31 characters, a name must still not end in an apostrophe.
+        BookCase{"apostrophe_at_the_cut", "'" + std::string(29, '7') + "'9",
+                 "_" + std::string(29, '7') + "_", "'" + std::string(29, '7') + "'9"}),
     [](const ::testing::TestParamInfo<BookCase>& row) { return row.param.name; });
 
 } // namespace
