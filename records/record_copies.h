@@ -28,6 +28,25 @@ public:
 // Employee numbers, each held once; a record refers to its number by index.
 class NumberTable {
 public:
+    NumberTable() = default;
+    // A copy's texts are its own, not the original's: a timesheet handed on
+    // as a copy outlives the one it was copied from.
+    NumberTable(const NumberTable& other)
+        : ids_(other.ids_), texts_(other.texts_.size())
+    {
+        for (const auto& [text, id] : ids_)
+            texts_[id] = &text;
+    }
+    NumberTable& operator=(const NumberTable& other)
+    {
+        if (this != &other)
+            *this = NumberTable(other);
+        return *this;
+    }
+    // A move keeps the map's nodes, and so the texts where they are.
+    NumberTable(NumberTable&&) = default;
+    NumberTable& operator=(NumberTable&&) = default;
+
     std::uint32_t add(std::string_view number);
     const std::string& text(std::uint32_t id) const { return *texts_[id]; }
     std::size_t size() const { return texts_.size(); }
