@@ -28,6 +28,8 @@ public:
 // Employee numbers, each held once; a record refers to its number by index.
 class NumberTable {
 public:
+    // Copies and moves are plain: each text is held by value, and an id
+    // stays its index.
     std::uint32_t add(std::string_view number);
     const std::string& text(std::uint32_t id) const { return texts_[id]; }
     std::size_t size() const { return texts_.size(); }

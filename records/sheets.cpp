@@ -438,14 +438,18 @@ private:
     const std::filesystem::path& file_;
 };
 
-// Text that a page header shows as it is: & starts a code there.
+// Text that a page header shows as it is. An & starts a code there, and
+// libxlsxwriter takes even a doubled one before G or [Picture] for an image
+// it was not given, refuses the header and later frees it twice: every & is
+// written as a full-width ＆, which reads the same on paper.
 std::string headerText(std::string_view text)
 {
     std::string out;
     for (const char c : text) {
         if (c == '&')
-            out += '&';
-        out += c;
+            out += "＆";
+        else
+            out += c;
     }
     return out;
 }
@@ -724,12 +728,13 @@ std::vector<std::string> bookSheetNames(const std::vector<std::string>& numbers)
         for (char& c : base)
             if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos)
                 c = '_';
-        // Nor may a name start or end with an apostrophe.
+        // Nor may a name start or end with an apostrophe, and cutting it
+        // short may bring one to its end.
         if (base.front() == '\'')
             base.front() = '_';
-        if (base.back() == '\'')
-            base.back() = '_';
         std::string name = firstCharacters(base, longest);
+        if (name.back() == '\'')
+            name.back() = '_';
         for (int n = 2; std::find(taken.begin(), taken.end(), folded(name)) != taken.end(); ++n) {
             const std::string suffix = " (" + std::to_string(n) + ")";
             name = firstCharacters(base, longest - suffix.size()) + suffix;

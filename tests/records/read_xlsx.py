@@ -1,7 +1,7 @@
 """Prints an .xlsx workbook as a spreadsheet reads it: for each sheet its
-frozen pane, filter, print setup and column widths, then every cell that
-holds a value, with the type the reader gives it and its number format, one
-a line."""
+frozen pane, filter, print setup, column widths and the centre of its page
+header, then every cell that holds a value, with the type the reader gives
+it and its number format, one a line."""
 import datetime
 import sys
 
@@ -19,6 +19,7 @@ for sheet in book.worksheets:
           f"x{1 if setup.fitToHeight is None else setup.fitToHeight}"
           f" fit-to-page {sheet.sheet_properties.pageSetUpPr.fitToPage}"
           f" titles {sheet.print_title_rows}")
+    print(f"{sheet.title}\theader\t{sheet.oddHeader.center.text}")
     for letter, column in sorted(sheet.column_dimensions.items()):
         print(f"{sheet.title}\twidth {letter}\t{column.width:.0f}")
     for row in sheet.iter_rows():

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -195,6 +196,29 @@ TEST_F(Union, EmptyAndBadLinesTakeNoPart)
     testing::writeAll(dir.path(), {bytes});
     EXPECT_EQ(rowsOf({dir.path()}),
               (std::vector<std::string>{"305 2003/02/15 08:00-17:00 外出0/0:00 勤務9:00 休憩不足"}));
+}
+
+// A copy of a timesheet, as a window takes it from its worker, outlives
+// the original: its numbers are its own.
+TEST_F(Union, ACopiedTimesheetKeepsItsNumbers)
+{
+    testing::writeAll(dir.path(), {in8, line("A-7", "2003/02/15 09:00", "出勤")});
+    std::vector<Event> events;
+    collectEvents(readFolder(dir.path(), numbers), 0, events);
+    std::optional<Timesheet> copy;
+    NumberTable assigned;
+    {
+        const Timesheet original = buildTimesheet(events, std::move(numbers), {}, {});
+        copy = original;
+        assigned = original.numbers;
+        EXPECT_NE(&copy->numbers.text(0), &original.numbers.text(0));
+        EXPECT_NE(&assigned.text(0), &original.numbers.text(0));
+    }
+    std::vector<std::string> texts;
+    for (const TimesheetRow& row : copy->rows)
+        texts.push_back(copy->numbers.text(row.number) + "/" + assigned.text(row.number));
+    EXPECT_EQ(texts, (std::vector<std::string>{"305/305", "A-7/A-7"}));
+    EXPECT_EQ(copy->numbers.add("A-7"), assigned.add("A-7"));
 }
 
 TEST_F(Union, FoldersAreAddedTogether)
