@@ -193,6 +193,9 @@ lxw_datetime cellTime(std::int64_t minute)
 
 double cellDuration(std::int64_t minutes) { return static_cast<double>(minutes) / 1440.0; }
 
+// 1900-01-01 00:00, minutes since 1970-01-01.
+constexpr std::int64_t firstSpreadsheetMinute = -25567 * 1440;
+
 // A workbook that is closed, and so written, exactly once.
 class Workbook {
 public:
@@ -330,6 +333,19 @@ public:
     }
     void moment(lxw_row_t r, lxw_col_t c, std::int64_t minute, lxw_format* format)
     {
+        // A spreadsheet's dates begin with 1900; an earlier one (only a
+        // record edited by hand holds one) is written as the text it would
+        // show, not as a wrong day.
+        if (minute < firstSpreadsheetMinute) {
+            const std::int64_t day = dayOf(minute);
+            std::string shown = format == formats_.time ? timeText(minute)
+                : format == formats_.dateTime          ? dateText(day) + " " + timeText(minute)
+                                                       : dateText(day);
+            if (format == formats_.month)
+                shown.resize(7);
+            check(worksheet_write_string(sheet_, r, c, shown.c_str(), formats_.plain), file_);
+            return;
+        }
         lxw_datetime value = cellTime(minute);
         check(worksheet_write_datetime(sheet_, r, c, &value, format), file_);
     }

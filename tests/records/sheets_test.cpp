@@ -123,5 +123,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "_" + std::string(29, '7') + "_", "'" + std::string(29, '7') + "'9"}),
     [](const ::testing::TestParamInfo<BookCase>& row) { return row.param.name; });
 
+// Before 1900 a spreadsheet has no dates: such a day, only ever in a record
+// edited by hand, is written as its text rather than as a wrong date.
+TEST(WorkbookDates, BeforeNineteenHundredAsText)
+{
+    testing::TempDir dir;
+    testing::writeAll(dir.path(), {line("1", "1899/12/31 22:00", "出勤"),
+                                   line("1", "1900/01/01 06:00", "退勤")});
+    NumberTable numbers;
+    std::vector<Event> events;
+    collectEvents(readFolder(dir.path(), numbers), 0, events);
+    const Timesheet sheet = buildTimesheet(std::move(events), std::move(numbers), {}, {});
+    const std::filesystem::path book = dir / "t.xlsx";
+    writeTimesheetXlsx(book, sheet);
+
+    const testing::ProgramResult read =
+        testing::runProgram({STAMPORA_PYTHON, STAMPORA_READ_XLSX, book.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    for (const std::string cell : {"明細\tB2\ttext 1899/12/31 [General]",
+                                   "明細\tC2\ttext 22:00 [General]",
+                                   "明細\tD2\tdatetime 1900-01-01 06:00 [yyyy/mm/dd hh:mm]",
+                                   "集計\tB5\ttext 1899/12 [General]",
+                                   "1\tA4\ttext 1899/12/31 [General]"})
+        EXPECT_NE(read.out.find(cell + "\n"), std::string::npos) << cell << "\n" << read.out;
+}
+
 } // namespace
 } // namespace stampora::records
