@@ -35,10 +35,23 @@ bool copiesDiffer(const RecordFolder& folder, const std::array<std::span<const S
     return false;
 }
 
+// Whether the existing copies were read from the same bytes, and so share
+// one list of stamps: then they cannot differ, and need no walk to say so.
+bool copiesAlike(const RecordFolder& folder)
+{
+    const auto first = std::find_if(folder.copies.begin(), folder.copies.end(),
+                                    [](const RecordCopy& c) { return c.exists; });
+    return std::all_of(folder.copies.begin(), folder.copies.end(), [&](const RecordCopy& copy) {
+        return !copy.exists || copy.stamps == first->stamps;
+    });
+}
+
 } // namespace
 
 std::vector<CopyDifference> differences(const RecordFolder& folder)
 {
+    if (copiesAlike(folder))
+        return {};
     std::vector<std::pair<std::size_t, CopyDifference>> found;
     forEachRecord(folder, [&](const std::array<std::span<const Stamp>, 3>& held) {
         if (!copiesDiffer(folder, held))
@@ -67,13 +80,7 @@ std::vector<CopyDifference> differences(const RecordFolder& folder)
 
 std::size_t differenceCount(const RecordFolder& folder)
 {
-    // Copies read from the same bytes share one list of stamps.
-    const auto sameAsFirst = [&](const RecordCopy& copy) {
-        const auto first = std::find_if(folder.copies.begin(), folder.copies.end(),
-                                        [](const RecordCopy& c) { return c.exists; });
-        return !copy.exists || copy.stamps == first->stamps;
-    };
-    if (std::all_of(folder.copies.begin(), folder.copies.end(), sameAsFirst))
+    if (copiesAlike(folder))
         return 0;
     std::size_t count = 0;
     forEachRecord(folder, [&](const std::array<std::span<const Stamp>, 3>& held) {

@@ -301,6 +301,10 @@ struct Formats {
     lxw_format* seal = nullptr;
 };
 
+// Where a month total's cells go, from 月 to 注意のある行 (totalHeaders after
+// the number).
+using TotalColumns = std::array<lxw_col_t, totalHeaders.size() - 1>;
+
 // One sheet, written top to bottom as the workbook's constant memory asks.
 class Sheet {
 public:
@@ -354,10 +358,19 @@ public:
         check(worksheet_write_number(sheet_, r, c, cellDuration(minutes), formats_.duration),
               file_);
     }
-    void month(lxw_row_t r, lxw_col_t c, const MonthTotal& total)
+    // A month total's cells after its number, each in the column `at`
+    // gives it, in 集計's order.
+    void totalCells(lxw_row_t r, const TotalColumns& at, const MonthTotal& total)
     {
-        moment(r, c, stampMinute(LocalDateTime{total.year, total.month, 1, 0, 0, 0, 0}),
+        moment(r, at[0], stampMinute(LocalDateTime{total.year, total.month, 1, 0, 0, 0, 0}),
                formats_.month);
+        number(r, at[1], total.daysWorked);
+        duration(r, at[2], total.worked);
+        duration(r, at[3], total.overtime);
+        duration(r, at[4], total.overtimeOver60);
+        duration(r, at[5], total.holiday);
+        duration(r, at[6], total.lateNight);
+        number(r, at[7], total.flaggedRows);
     }
     template <std::size_t N>
     void header(lxw_row_t r, const std::array<std::string_view, N>& headers)
@@ -588,22 +601,23 @@ void writeTotals(lxw_workbook* book, const Formats& formats, const Timesheet& sh
     lxw_row_t r = headerRow + 1;
     for (const MonthTotal& total : sheet.totals) {
         totals.text(r, 0, sheet.numbers.text(total.number), formats.text);
-        totals.month(r, 1, total);
-        totals.number(r, 2, total.daysWorked);
-        totals.duration(r, 3, total.worked);
-        totals.duration(r, 4, total.overtime);
-        totals.duration(r, 5, total.overtimeOver60);
-        totals.duration(r, 6, total.holiday);
-        totals.duration(r, 7, total.lateNight);
-        totals.number(r, 8, total.flaggedRows);
+        totals.totalCells(r, {1, 2, 3, 4, 5, 6, 7, 8}, total);
         ++r;
     }
 }
 
 // The totals under an attendance book's days: each figure of 集計 in the
-// column of the same name where the book has one.
-constexpr std::array<std::string_view, bookHeaders.size()> bookTotalHeaders{
-    "月", "", "出勤日数", "60時間超", "", "", "勤務時間", "時間外", "深夜", "休日", "注意のある行"};
+// column of the same name where the book has one; 月 under 日付, 出勤日数
+// under 出勤 and 60時間超 under 退勤.
+constexpr TotalColumns bookTotalColumns{0, 2, 6, 7, 3, 9, 8, 10};
+
+constexpr std::array<std::string_view, bookHeaders.size()> bookTotalHeaders()
+{
+    std::array<std::string_view, bookHeaders.size()> headers{};
+    for (std::size_t k = 0; k < bookTotalColumns.size(); ++k)
+        headers[bookTotalColumns[k]] = totalHeaders[k + 1];
+    return headers;
+}
 
 void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& sheet,
                std::uint32_t number, const std::string& name, const std::string& period,
@@ -616,8 +630,12 @@ void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& shee
     std::array<double, bookHeaders.size()> widths = headerWidths(bookHeaders);
     for (const BookLine& line : lines)
         widen(widths, bookTexts(line));
-    widen(widths, std::array<std::string, bookHeaders.size()>{
-                      "2026/11", "", "出勤日数", "60時間超", "", "", "", "", "", "", "注意のある行"});
+    for (std::size_t k = 0; k < bookTotalColumns.size(); ++k) {
+        double& width = widths[bookTotalColumns[k]];
+        width = std::max(width, displayWidth(totalHeaders[k + 1]));
+        for (const MonthTotal& total : totals)
+            width = std::max(width, displayWidth(totalTexts(total, sheet.numbers)[k + 1]));
+    }
     // Room for the seal.
     widths.back() = std::max(widths.back(), 14.0);
 
@@ -652,20 +670,14 @@ void writeBook(lxw_workbook* book, const Formats& formats, const Timesheet& shee
     ++r;
     out.text(r, 0, "合計", formats.label);
     ++r;
-    out.header(r, bookTotalHeaders);
+    constexpr std::array<std::string_view, bookHeaders.size()> totalsHeader = bookTotalHeaders();
+    out.header(r, totalsHeader);
     ++r;
     for (const MonthTotal& total : totals) {
-        out.month(r, 0, total);
-        out.blank(r, 1, formats.plain);
-        out.number(r, 2, total.daysWorked);
-        out.duration(r, 3, total.overtimeOver60);
-        out.blank(r, 4, formats.plain);
-        out.blank(r, 5, formats.plain);
-        out.duration(r, 6, total.worked);
-        out.duration(r, 7, total.overtime);
-        out.duration(r, 8, total.lateNight);
-        out.duration(r, 9, total.holiday);
-        out.number(r, 10, total.flaggedRows);
+        out.totalCells(r, bookTotalColumns, total);
+        for (lxw_col_t c = 0; c < totalsHeader.size(); ++c)
+            if (totalsHeader[c].empty())
+                out.blank(r, c, formats.plain);
         ++r;
     }
 

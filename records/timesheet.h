@@ -37,10 +37,6 @@ enum RowFlag : unsigned {
     ShortBreak = 1u << 4, // 休憩不足: less break than the shift's length asks for
 };
 
-// The flags that say the records lack something, as opposed to what the
-// records show (休憩不足).
-inline constexpr unsigned recordFlags = NoClockOut | NoComeBack | NoGoOut | NoClockIn;
-
 // A shift from a 出勤, or a stamp that belongs to no shift.
 struct TimesheetRow {
     std::uint32_t number = 0;
