@@ -1,5 +1,5 @@
-#include "main_window.h"
-#include "window_start.h"
+#include "ui/main_window.h"
+#include "app/window_start.h"
 
 #include <QApplication>
 #include <QIcon>

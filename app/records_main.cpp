@@ -1,6 +1,6 @@
 // stampora-records: the command line over the records library. Parsing
 // only; what the commands do lives in records/commands.h.
-#include "commands.h"
+#include "records/commands.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,9 +1,9 @@
 // stampora-timesheet [--month YYYY-MM] [DIR...]: the records window. The
 // command line is read before Qt starts, so a wrong one is one line and
 // status 2 even where no window can show.
-#include "commands.h"
-#include "timesheet_window.h"
-#include "window_start.h"
+#include "records/commands.h"
+#include "records_ui/timesheet_window.h"
+#include "app/window_start.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "window_start.h"
+#include "app/window_start.h"
 
 #include <QByteArray>
 #include <QList>

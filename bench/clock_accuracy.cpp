@@ -5,7 +5,7 @@
 // same run, is a plain free-running 1000 ms QTimer showing the seconds.
 //
 //   stampora_bench_clock [SECONDS]      (default 30)
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 // The record folder the benchmarks read, and the tests that need a folder
 // too big to read in an instant: generated, not stored.
-#include "record_line.h"
+#include "core/record_line.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,9 +10,9 @@
 //
 // FOLDER (default: the current one) must lie on the disk to be measured; a
 // memory file system there is reported, since its syncs cost nothing.
-#include "figures.h"
-#include "options.h"
-#include "record_journal.h"
+#include "bench/figures.h"
+#include "bench/options.h"
+#include "core/record_journal.h"
 
 #include <cerrno>
 #include <chrono>

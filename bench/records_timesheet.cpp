@@ -12,11 +12,11 @@
 // backup missing a line.
 //
 //   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
-#include "figures.h"
-#include "generated_records.h"
-#include "options.h"
-#include "record_journal.h"
-#include "record_line.h"
+#include "bench/figures.h"
+#include "bench/generated_records.h"
+#include "bench/options.h"
+#include "core/record_journal.h"
+#include "core/record_line.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 // resident memory is read from the kernel when it exits.
 //
 //   stampora_bench_startup [RUNS]       (default 9)
-#include "figures.h"
-#include "main_window.h"
+#include "bench/figures.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,11 +6,11 @@
 // run. Offscreen unless a platform is set.
 //
 //   stampora_bench_timesheet_window [--runs R] [--lines N] [--dir FOLDER]
-#include "figures.h"
-#include "generated_records.h"
-#include "options.h"
-#include "record_journal.h"
-#include "timesheet_window.h"
+#include "bench/figures.h"
+#include "bench/generated_records.h"
+#include "bench/options.h"
+#include "core/record_journal.h"
+#include "records_ui/timesheet_window.h"
 
 #include <QApplication>
 #include <QDateEdit>

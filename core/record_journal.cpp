@@ -6,7 +6,7 @@
 // left by something else (a power cut, a crashed writer) is never touched:
 // the new line goes after it on a line of its own. The lock keeps clocks that
 // share one folder from interleaving their lines or cutting back each other's.
-#include "record_journal.h"
+#include "core/record_journal.h"
 
 #include <cerrno>
 #include <csignal>

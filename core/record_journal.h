@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record_line.h"
+#include "core/record_line.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "record_line.h"
+#include "core/record_line.h"
 
-#include "cp932.h"
+#include "core/cp932.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // One record's line in the record files: three quoted fields, a comma
 // between them, CR LF at the end, in code page 932. Written by recordLine,
 // read back by parseRecordLine.
-#include "time_texts.h"
+#include "core/time_texts.h"
 
 #include <array>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "stamp_board.h"
+#include "core/stamp_board.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "record_journal.h"
-#include "time_texts.h"
+#include "core/record_journal.h"
+#include "core/time_texts.h"
 
 #include <string>
 #include <string_view>

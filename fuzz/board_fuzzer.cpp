@@ -12,9 +12,9 @@
 //   2 cancel
 //   3 record      into a journal in a scratch folder, read back afterwards
 //   4 recordLine  three texts, each a length byte and its bytes
-#include "record_journal.h"
-#include "stamp_board.h"
-#include "time_texts.h"
+#include "core/record_journal.h"
+#include "core/stamp_board.h"
+#include "core/time_texts.h"
 
 #include <algorithm>
 #include <cstdint>

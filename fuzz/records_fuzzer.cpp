@@ -26,12 +26,12 @@
 //   h[12]     the start, in days from the earliest record's date (signed)
 //   h[13]     the end, in days after the start (whether the range has one
 //             or not)
-#include "check.h"
-#include "cp932.h"
-#include "record_copies.h"
-#include "record_journal.h"
-#include "sheets.h"
-#include "timesheet.h"
+#include "records/check.h"
+#include "core/cp932.h"
+#include "records/record_copies.h"
+#include "core/record_journal.h"
+#include "records/sheets.h"
+#include "records/timesheet.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "check.h"
+#include "records/check.h"
 
-#include "record_journal.h"
+#include "core/record_journal.h"
 
 #include <algorithm>
 #include <optional>

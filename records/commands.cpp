@@ -1,10 +1,10 @@
-#include "commands.h"
+#include "records/commands.h"
 
-#include "check.h"
-#include "folder_reading.h"
-#include "output_file.h"
-#include "sheets.h"
-#include "timesheet.h"
+#include "records/check.h"
+#include "records/folder_reading.h"
+#include "records/output_file.h"
+#include "records/sheets.h"
+#include "records/timesheet.h"
 
 #include <algorithm>
 #include <cctype>

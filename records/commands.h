@@ -2,7 +2,7 @@
 
 // The two commands of stampora-records, apart from the parsing of the
 // command line: what they read, what they print and their exit status.
-#include "timesheet.h"
+#include "records/timesheet.h"
 
 #include <filesystem>
 #include <iosfwd>

@@ -1,6 +1,6 @@
-#include "figures.h"
+#include "records/figures.h"
 
-#include "timesheet.h"
+#include "records/timesheet.h"
 
 #include <algorithm>
 #include <array>

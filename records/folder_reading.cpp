@@ -1,4 +1,4 @@
-#include "folder_reading.h"
+#include "records/folder_reading.h"
 
 #include <algorithm>
 #include <utility>

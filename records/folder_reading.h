@@ -5,8 +5,8 @@
 // at a time; then the timesheet of all of them together. A front that runs
 // it in the background can stop it between folders and stages and follow
 // its progress.
-#include "check.h"
-#include "timesheet.h"
+#include "records/check.h"
+#include "records/timesheet.h"
 
 #include <cstddef>
 #include <filesystem>

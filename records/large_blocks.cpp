@@ -1,4 +1,4 @@
-#include "large_blocks.h"
+#include "records/large_blocks.h"
 
 #include <cstdint>
 

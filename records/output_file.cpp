@@ -1,6 +1,6 @@
-#include "output_file.h"
+#include "records/output_file.h"
 
-#include "record_journal.h"
+#include "core/record_journal.h"
 
 #include <cerrno>
 #include <system_error>

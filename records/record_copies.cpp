@@ -1,8 +1,8 @@
-#include "record_copies.h"
+#include "records/record_copies.h"
 
-#include "cp932.h"
-#include "large_blocks.h"
-#include "record_journal.h"
+#include "core/cp932.h"
+#include "records/large_blocks.h"
+#include "core/record_journal.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,8 +3,8 @@
 // One folder's three record files read back: each file read whole under a
 // shared lock, split into lines and each line read as a record or kept as
 // a bad line with the reason.
-#include "record_line.h"
-#include "time_texts.h"
+#include "core/record_line.h"
+#include "core/time_texts.h"
 
 #include <array>
 #include <cstdint>

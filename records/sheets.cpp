@@ -1,7 +1,7 @@
-#include "sheets.h"
+#include "records/sheets.h"
 
-#include "cp932.h"
-#include "output_file.h"
+#include "core/cp932.h"
+#include "records/output_file.h"
 
 #include <algorithm>
 #include <array>

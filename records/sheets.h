@@ -2,7 +2,7 @@
 
 // The timesheet's files: the detail rows as CSV, and the workbook with 明細,
 // 集計 and an attendance book (出勤簿) per number, set up to print.
-#include "timesheet.h"
+#include "records/timesheet.h"
 
 #include <array>
 #include <filesystem>

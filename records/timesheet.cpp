@@ -1,7 +1,7 @@
-#include "timesheet.h"
+#include "records/timesheet.h"
 
-#include "check.h"
-#include "large_blocks.h"
+#include "records/check.h"
+#include "records/large_blocks.h"
 
 #include <algorithm>
 #include <charconv>

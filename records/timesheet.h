@@ -4,8 +4,8 @@
 // each folder's copies, the stamps of each number paired into shifts in
 // time order, their figures, the monthly totals and each number's
 // attendance book.
-#include "figures.h"
-#include "record_copies.h"
+#include "records/figures.h"
+#include "records/record_copies.h"
 
 #include <cstdint>
 #include <optional>

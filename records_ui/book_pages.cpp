@@ -1,7 +1,7 @@
-#include "book_pages.h"
+#include "records_ui/book_pages.h"
 
-#include "output_file.h"
-#include "sheets.h"
+#include "records/output_file.h"
+#include "records/sheets.h"
 
 #include <QBuffer>
 #include <QFont>

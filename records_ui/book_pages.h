@@ -4,7 +4,7 @@
 // the month totals, the period and settings, and a box for the seal. A
 // month always fits its page; a longer period runs on to further pages of
 // the same employee, its header repeated. Every text is the library's.
-#include "timesheet.h"
+#include "records/timesheet.h"
 
 #include <QString>
 

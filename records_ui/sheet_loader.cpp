@@ -1,6 +1,6 @@
-#include "sheet_loader.h"
+#include "records_ui/sheet_loader.h"
 
-#include "record_journal.h"
+#include "core/record_journal.h"
 
 #include <QDir>
 #include <QFileInfo>

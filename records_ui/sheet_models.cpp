@@ -1,7 +1,7 @@
-#include "sheet_models.h"
+#include "records_ui/sheet_models.h"
 
-#include "record_journal.h"
-#include "sheets.h"
+#include "core/record_journal.h"
+#include "records/sheets.h"
 
 #include <QBrush>
 #include <QColor>

@@ -3,7 +3,7 @@
 // Table models over what the records library read and built: every text
 // comes from the library (detailTexts, totalTexts, bookTexts, the check's
 // findings); the models only hand it to the views.
-#include "folder_reading.h"
+#include "records/folder_reading.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>

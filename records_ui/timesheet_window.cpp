@@ -1,9 +1,9 @@
-#include "timesheet_window.h"
+#include "records_ui/timesheet_window.h"
 
-#include "book_pages.h"
-#include "commands.h"
-#include "output_file.h"
-#include "sheets.h"
+#include "records_ui/book_pages.h"
+#include "records/commands.h"
+#include "records/output_file.h"
+#include "records/sheets.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -5,8 +5,8 @@
 // library's reading step, run off this thread; what comes back is shown as
 // it is: the check (確認), 明細, 集計 and each employee's 出勤簿. Saving and
 // printing hand the shown timesheet back to the library or draw its texts.
-#include "sheet_loader.h"
-#include "sheet_models.h"
+#include "records_ui/sheet_loader.h"
+#include "records_ui/sheet_models.h"
 
 #include <QDate>
 #include <QFutureWatcher>

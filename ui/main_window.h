@@ -1,8 +1,8 @@
 #pragma once
 
-#include "record_journal.h"
-#include "stamp_board.h"
-#include "time_texts.h"
+#include "core/record_journal.h"
+#include "core/stamp_board.h"
+#include "core/time_texts.h"
 
 #include <QWidget>
 

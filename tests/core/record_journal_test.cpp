@@ -1,6 +1,6 @@
-#include "record_journal.h"
-#include "stamp_board.h"
-#include "temp_dir.h"
+#include "core/record_journal.h"
+#include "core/stamp_board.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "cp932.h"
-#include "record_line.h"
+#include "core/cp932.h"
+#include "core/record_line.h"
 
 #include <gtest/gtest.h>
 

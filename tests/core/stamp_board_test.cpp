@@ -1,5 +1,5 @@
-#include "stamp_board.h"
-#include "temp_dir.h"
+#include "core/stamp_board.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "time_texts.h"
+#include "core/time_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 //   ok
 //   failed <errno> <file index> <unchanged|part|whole>
 // Exit status: 0 appended, 1 the journal failed, 2 anything else.
-#include "record_journal.h"
+#include "core/record_journal.h"
 
 #include <cstdio>
 #include <exception>

@@ -7,8 +7,8 @@
 // counts only those calls, so "the 1st write to stampora.bak" is exactly
 // that, whatever else the process does (the sanitizers make calls of their
 // own, and a created file adds an open, fsync and close of its folder).
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

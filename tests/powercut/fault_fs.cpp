@@ -1,6 +1,6 @@
-#include "fault_fs.h"
+#include "tests/powercut/fault_fs.h"
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <cerrno>
 #include <csignal>

@@ -7,9 +7,9 @@
 // LOG lies outside the file system that loses power, so it keeps every
 // acknowledgement. Exit status: 0 all appended, 1 the journal failed,
 // 2 anything else.
-#include "end_with_parent.h"
-#include "powercut_record.h"
-#include "record_journal.h"
+#include "tests/powercut/end_with_parent.h"
+#include "tests/powercut/powercut_record.h"
+#include "core/record_journal.h"
 
 #include <cerrno>
 #include <csignal>

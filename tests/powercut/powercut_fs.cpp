@@ -36,7 +36,7 @@
 #include <fuse.h>
 #include <fuse_lowlevel.h>
 
-#include "end_with_parent.h"
+#include "tests/powercut/end_with_parent.h"
 
 #include <algorithm>
 #include <cerrno>

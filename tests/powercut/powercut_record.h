@@ -3,7 +3,7 @@
 // The records the power-cut clocks append. Each is known by its number
 // alone, eight digits: the round (2), the clock (1) and its sequence (5), so
 // that from a log of numbers the checks know the exact line of each.
-#include "record_line.h"
+#include "core/record_line.h"
 
 #include <cstdio>
 #include <string>

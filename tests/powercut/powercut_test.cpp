@@ -3,11 +3,11 @@
 // (powercut_driver, the real journal) append through it and log every record
 // whose append returned; after each cut and remount the record files are
 // checked against the logs.
-#include "fault_fs.h"
-#include "powercut_record.h"
-#include "record_check.h"
-#include "record_journal.h"
-#include "temp_dir.h"
+#include "tests/powercut/fault_fs.h"
+#include "tests/powercut/powercut_record.h"
+#include "tests/powercut/record_check.h"
+#include "core/record_journal.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

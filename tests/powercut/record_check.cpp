@@ -1,7 +1,7 @@
-#include "record_check.h"
+#include "tests/powercut/record_check.h"
 
-#include "powercut_record.h"
-#include "record_journal.h"
+#include "tests/powercut/powercut_record.h"
+#include "core/record_journal.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "check.h"
-#include "record_files.h"
+#include "records/check.h"
+#include "tests/support/record_files.h"
 
 #include <gtest/gtest.h>
 

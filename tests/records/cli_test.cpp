@@ -1,7 +1,7 @@
 // The built stampora-records, run as a user runs it: exit statuses, what
 // it prints, the files it writes and those it must leave alone.
-#include "record_files.h"
-#include "run_program.h"
+#include "tests/support/record_files.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 

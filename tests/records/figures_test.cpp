@@ -1,6 +1,6 @@
-#include "record_files.h"
-#include "sheets.h"
-#include "timesheet.h"
+#include "tests/support/record_files.h"
+#include "records/sheets.h"
+#include "records/timesheet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // through: every folder checked even past one that cannot be read, no
 // timesheet without all of them, the findings one by one, the stop asked
 // between stages.
-#include "folder_reading.h"
-#include "record_files.h"
-#include "sheets.h"
+#include "records/folder_reading.h"
+#include "tests/support/record_files.h"
+#include "records/sheets.h"
 
 #include <gtest/gtest.h>
 

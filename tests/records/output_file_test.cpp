@@ -1,5 +1,5 @@
-#include "output_file.h"
-#include "record_files.h"
+#include "records/output_file.h"
+#include "tests/support/record_files.h"
 
 #include <gtest/gtest.h>
 

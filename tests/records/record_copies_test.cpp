@@ -1,5 +1,5 @@
-#include "record_copies.h"
-#include "record_files.h"
+#include "records/record_copies.h"
+#include "tests/support/record_files.h"
 
 #include <gtest/gtest.h>
 

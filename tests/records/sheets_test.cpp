@@ -1,7 +1,7 @@
-#include "cp932.h"
-#include "record_files.h"
-#include "run_program.h"
-#include "sheets.h"
+#include "core/cp932.h"
+#include "tests/support/record_files.h"
+#include "tests/support/run_program.h"
+#include "records/sheets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "record_files.h"
-#include "timesheet.h"
+#include "tests/support/record_files.h"
+#include "records/timesheet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 // Record folders for the tests: lines made by the clock's own encoder, or
 // any bytes at all.
-#include "record_journal.h"
-#include "record_line.h"
-#include "temp_dir.h"
+#include "core/record_journal.h"
+#include "core/record_line.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <optional>

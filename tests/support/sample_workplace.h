@@ -4,7 +4,7 @@
 // its screenshot: a few employees on weekdays, a night shift, a forgotten
 // clock-out and a lone coming back; then, on request, the faults a check
 // must find: a torn last line in .dat and a record .bak lacks.
-#include "record_files.h"
+#include "tests/support/record_files.h"
 
 #include <chrono>
 #include <cstdio>

@@ -10,10 +10,10 @@
 // into a folder, without Qt:
 //
 //   timesheet_shot --sample FOLDER YYYY-MM
-#include "book_pages.h"
-#include "commands.h"
-#include "sample_workplace.h"
-#include "timesheet_window.h"
+#include "records_ui/book_pages.h"
+#include "records/commands.h"
+#include "tests/support/sample_workplace.h"
+#include "records_ui/timesheet_window.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -2,12 +2,12 @@
 // its tables against what stampora-records writes for the same folders,
 // period and settings; the filter, the 出勤簿, a superseded reading, saving
 // (refusals included) and a clock appending while it is open.
-#include "commands.h"
-#include "generated_records.h"
-#include "record_journal.h"
-#include "run_program.h"
-#include "sample_workplace.h"
-#include "timesheet_window.h"
+#include "records/commands.h"
+#include "bench/generated_records.h"
+#include "core/record_journal.h"
+#include "tests/support/run_program.h"
+#include "tests/support/sample_workplace.h"
+#include "records_ui/timesheet_window.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

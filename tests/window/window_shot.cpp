@@ -4,7 +4,7 @@
 //
 //   window_shot OUT.png        (scripts/screenshot runs it under Xvfb)
 
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QEventLoop>
