@@ -6,6 +6,7 @@
 // with the part of a month's overtime beyond 60 hours. All on the stamps'
 // own wall-clock minutes.
 #include "records/calendar.h"
+#include "records/overtime_limits.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,8 @@ struct FigureSettings {
     std::optional<int> legalHoliday = 0; // its weekday; none: no legal day off
     int weekStart = 0;                   // the weekday weeks start on
     int weeklyHours = 40;                // 40, or 44 where the law allows it
+    int closingDay = monthEndClosing;    // the day pay months close on
+    AgreementSettings agreement{};       // the limits watched per pay month
 
     bool operator==(const FigureSettings&) const = default;
 };
