@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
+#include <charconv>
 #include <optional>
 #include <ostream>
 
@@ -19,37 +19,22 @@ namespace {
 
 constexpr std::string_view programName = "stampora-records: ";
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 void useCurrentFolderIfNone(std::vector<std::filesystem::path>& folders)
 {
     if (folders.empty())
         folders.emplace_back(".");
 }
 
-std::optional<int> digits(std::string_view text)
-{
-    if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    int value = 0;
-    for (const char c : text)
-        value = value * 10 + (c - '0');
-    return value;
-}
-
 // Days since 1970-01-01 of "YYYY-MM-DD".
 std::int64_t parseDay(const std::string& text, const char* option)
 {
-    using namespace std::chrono;
-    const auto y = text.size() == 10 && text[4] == '-' && text[7] == '-'
-        ? digits(std::string_view(text).substr(0, 4)) : std::nullopt;
-    const auto m = y ? digits(std::string_view(text).substr(5, 2)) : std::nullopt;
-    const auto d = m ? digits(std::string_view(text).substr(8, 2)) : std::nullopt;
-    const year_month_day date{year{y.value_or(0)}, month{static_cast<unsigned>(m.value_or(0))},
-                              day{static_cast<unsigned>(d.value_or(0))}};
-    if (!d || !date.ok())
+    const std::optional<std::int64_t> day = parseIsoDate(text);
+    if (!day)
         throw UsageError(std::string(option) + " には YYYY-MM-DD の形で正しい日付を指定してください: "
                          + text);
-    return sys_days{date}.time_since_epoch().count();
+    return *day;
 }
 
 DateRange requestedRange(const TimesheetRequest& request)
@@ -88,11 +73,13 @@ FigureSettings requestedSettings(const TimesheetRequest& request)
         settings.weekStart = *start;
     }
     if (!request.weeklyHours.empty()) {
-        const std::optional<int> hours =
-            request.weeklyHours.size() <= 2 ? digits(request.weeklyHours) : std::nullopt;
-        if (!hours || !validWeeklyHours(*hours))
+        const std::string& text = request.weeklyHours;
+        int hours = 0;
+        const bool number = text.size() <= 2 && std::all_of(text.begin(), text.end(), isDigit)
+            && std::from_chars(text.data(), text.data() + text.size(), hours).ec == std::errc{};
+        if (!number || !validWeeklyHours(hours))
             throw UsageError("--weekly-hours には 40 か 44 を指定してください: " + request.weeklyHours);
-        settings.weeklyHours = *hours;
+        settings.weeklyHours = hours;
     }
     return settings;
 }
@@ -124,22 +111,12 @@ CsvEncoding csvEncoding(const TimesheetRequest& request, OutputKind kind)
 
 } // namespace
 
-DateRange monthRange(int year, int month)
-{
-    using namespace std::chrono;
-    const year_month ym{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)}};
-    return {sys_days{ym / 1}.time_since_epoch().count(),
-            sys_days{ym / last}.time_since_epoch().count()};
-}
-
 DateRange parseMonth(const std::string& text)
 {
-    const auto y = text.size() == 7 && text[4] == '-'
-        ? digits(std::string_view(text).substr(0, 4)) : std::nullopt;
-    const auto m = y ? digits(std::string_view(text).substr(5, 2)) : std::nullopt;
-    if (!m || *m < 1 || *m > 12)
+    const std::optional<DateRange> month = parseYearMonth(text);
+    if (!month)
         throw UsageError("--month には YYYY-MM の形で正しい月を指定してください: " + text);
-    return monthRange(*y, *m);
+    return *month;
 }
 
 int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err)

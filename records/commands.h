@@ -22,9 +22,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The days of a month (1 to 12) of the proleptic Gregorian calendar.
-DateRange monthRange(int year, int month);
-
 // The days of the month "YYYY-MM"; throws UsageError for anything else.
 DateRange parseMonth(const std::string& text);
 

@@ -3,19 +3,10 @@
 #include "records/timesheet.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <chrono>
 
 namespace stampora::records {
 namespace {
 
-constexpr std::array<std::string_view, weekdayCount> japaneseNames{"日", "月", "火", "水",
-                                                                   "木", "金", "土"};
-constexpr std::array<std::string_view, weekdayCount> englishNames{"sun", "mon", "tue", "wed",
-                                                                  "thu", "fri", "sat"};
-
-constexpr std::int64_t minutesPerDay = 24 * 60;
 constexpr std::int64_t lateNightEnd = 5 * 60;     // 05:00
 constexpr std::int64_t lateNightStart = 22 * 60;  // 22:00
 
@@ -44,48 +35,7 @@ std::int64_t pastLimit(std::int64_t before, std::int64_t step, std::int64_t limi
     return std::max<std::int64_t>(0, before + step - limit) - std::max<std::int64_t>(0, before - limit);
 }
 
-std::int64_t weekOf(std::int64_t day, int weekStart)
-{
-    const int back = (weekdayOf(day) - weekStart + weekdayCount) % weekdayCount;
-    return day - back;
-}
-
 } // namespace
-
-std::string_view weekdayName(int weekday)
-{
-    return japaneseNames.at(static_cast<std::size_t>(weekday));
-}
-
-std::optional<int> parseWeekday(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (std::size_t d = 0; d < japaneseNames.size(); ++d)
-        if (text == japaneseNames[d] || lower == englishNames[d])
-            return static_cast<int>(d);
-    return std::nullopt;
-}
-
-int weekdayOf(std::int64_t day)
-{
-    // 1970-01-01 was a Thursday.
-    return static_cast<int>(((day + 4) % weekdayCount + weekdayCount) % weekdayCount);
-}
-
-CalendarMonth calendarMonthOf(std::int64_t day)
-{
-    using namespace std::chrono;
-    const year_month_day date{sys_days{days{day}}};
-    const year_month month{date.year(), date.month()};
-    CalendarMonth out;
-    out.year = static_cast<int>(date.year());
-    out.month = static_cast<int>(static_cast<unsigned>(date.month()));
-    out.first = sys_days{month / 1}.time_since_epoch().count();
-    out.end = sys_days{month / last}.time_since_epoch().count() + 1;
-    return out;
-}
 
 bool validWeeklyHours(int hours) { return hours == 40 || hours == 44; }
 

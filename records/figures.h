@@ -5,6 +5,8 @@
 // off, and statutory overtime beyond 8 hours a day and the weekly hours,
 // with the part of a month's overtime beyond 60 hours. All on the stamps'
 // own wall-clock minutes.
+#include "records/calendar.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,28 +17,6 @@
 namespace stampora::records {
 
 struct TimesheetRow;
-
-// Weekdays as the calendar counts them: 0 Sunday .. 6 Saturday.
-inline constexpr int weekdayCount = 7;
-
-// "日" .. "土", and back: the one-character name or the English
-// three-letter one ("sun" .. "sat", any case). Nothing for anything else.
-std::string_view weekdayName(int weekday);
-std::optional<int> parseWeekday(std::string_view text);
-
-// The weekday of a day counted from 1970-01-01 (a Thursday).
-int weekdayOf(std::int64_t day);
-
-// The calendar month a day falls in, and the days it spans: rows in time
-// order look the month up only when they leave it.
-struct CalendarMonth {
-    int year = 0;
-    int month = 0;
-    std::int64_t first = 0; // its first day, counted from 1970-01-01
-    std::int64_t end = 0;   // the day after its last; none in a month left empty
-    bool contains(std::int64_t day) const { return day >= first && day < end; }
-};
-CalendarMonth calendarMonthOf(std::int64_t day);
 
 inline constexpr int dailyHours = 8;
 inline constexpr int overtimeOver60Hours = 60;

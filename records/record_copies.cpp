@@ -528,37 +528,6 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
     return folder;
 }
 
-std::int64_t stampMinute(const LocalDateTime& t)
-{
-    using namespace std::chrono;
-    const sys_days date{year{t.year} / month{static_cast<unsigned>(t.month)}
-                        / day{static_cast<unsigned>(t.day)}};
-    return std::int64_t{date.time_since_epoch().count()} * 1440 + t.hour * 60 + t.minute;
-}
-
-std::int64_t dayOf(std::int64_t minute)
-{
-    return (minute >= 0 ? minute : minute - 1439) / 1440;
-}
-
-LocalDateTime stampTime(std::int64_t minute)
-{
-    using namespace std::chrono;
-    const std::int64_t days = dayOf(minute);
-    const std::int64_t inDay = minute - days * 1440;
-    const sys_days date{sys_days::duration{days}};
-    const year_month_day ymd{date};
-    LocalDateTime t;
-    t.year = static_cast<int>(ymd.year());
-    t.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-    t.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-    t.hour = static_cast<int>(inDay / 60);
-    t.minute = static_cast<int>(inDay % 60);
-    t.second = 0;
-    t.weekday = static_cast<int>(weekday{date}.c_encoding());
-    return t;
-}
-
 std::string shownRecord(const Stamp& stamp, const NumberTable& numbers)
 {
     std::string out = "\"";

@@ -5,6 +5,7 @@
 // a bad line with the reason.
 #include "core/record_line.h"
 #include "core/time_texts.h"
+#include "records/calendar.h"
 
 #include <array>
 #include <cstdint>
@@ -111,13 +112,6 @@ struct RecordFolder {
 // ReadError. Takes each file's shared fcntl lock while reading it, so a
 // clock appending at that moment is waited for; opens nothing for writing.
 RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& numbers);
-
-// Minutes since 1970-01-01 00:00 of a date and time as parseStampTime gives
-// it, and back (second 0, weekday set).
-std::int64_t stampMinute(const LocalDateTime& t);
-LocalDateTime stampTime(std::int64_t minute);
-// The day, as days since 1970-01-01, that a minute falls on.
-std::int64_t dayOf(std::int64_t minute);
 
 // The record's line as text, as it would be written, without CR LF; a
 // backslash doubled as shownBytes does.

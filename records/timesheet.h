@@ -4,6 +4,7 @@
 // each folder's copies, the stamps of each number paired into shifts in
 // time order, their figures, the monthly totals and each number's
 // attendance book.
+#include "records/calendar.h"
 #include "records/figures.h"
 #include "records/record_copies.h"
 
@@ -78,16 +79,6 @@ int compareNumbers(std::string_view a, std::string_view b);
 
 // Orders rows by number (compareNumbers), then time, then recording order.
 void sortRows(std::vector<TimesheetRow>& rows, const NumberTable& numbers);
-
-// Days since 1970-01-01, both ends included; an end left out is open.
-struct DateRange {
-    std::optional<std::int64_t> from;
-    std::optional<std::int64_t> to;
-    bool contains(std::int64_t day) const
-    {
-        return (!from || day >= *from) && (!to || day <= *to);
-    }
-};
 
 // Drops the rows whose date lies outside `range`.
 void keepWithin(std::vector<TimesheetRow>& rows, const DateRange& range);

@@ -258,18 +258,6 @@ TEST(BreakLength, FlaggedInTheRowAndCountedAsARowToLookAt)
     EXPECT_EQ(sheet.totals[0].flaggedRows, 1);
 }
 
-TEST(Weekdays, NamesReadBack)
-{
-    for (int day = 0; day < weekdayCount; ++day)
-        EXPECT_EQ(parseWeekday(weekdayName(day)), day) << day;
-    EXPECT_EQ(parseWeekday("SUN"), 0);
-    EXPECT_EQ(parseWeekday("sat"), 6);
-    for (const char* bad : {"", "日曜", "none", "sunday", "7"})
-        EXPECT_EQ(parseWeekday(bad), std::nullopt) << bad;
-    EXPECT_EQ(weekdayOf(dayOfText("2026/11/01")), 0);
-    EXPECT_EQ(weekdayOf(dayOfText("1969/12/31")), 3);
-}
-
 TEST(AttendanceBook, EveryDayOfThePeriodWithItsRowsUnderIt)
 {
     NumberTable numbers;

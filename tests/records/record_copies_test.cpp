@@ -287,15 +287,5 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(23, 'x') + "\\x8F…（全 29 バイト）"}),
     [](const ::testing::TestParamInfo<ShownCase>& row) { return row.param.name; });
 
-TEST(StampMinute, RoundTripsThroughStampTime)
-{
-    for (const char* text : {"1970/01/01 00:00", "1969/12/31 23:59", "2003/02/15 08:59",
-                             "2000/02/29 12:34", "2099/12/31 23:59"}) {
-        const std::int64_t minute = stampMinute(*parseStampTime(text));
-        EXPECT_EQ(formatStampTime(stampTime(minute)), text);
-        EXPECT_EQ(dayOf(minute) * 1440 <= minute && minute < (dayOf(minute) + 1) * 1440, true);
-    }
-}
-
 } // namespace
 } // namespace stampora::records

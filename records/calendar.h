@@ -1,0 +1,66 @@
+#pragma once
+
+// The calendar the records are read in: a stamp's minute and day counted
+// from 1970-01-01 on the stamps' own wall clock (no time zone), weekdays,
+// weeks, calendar months and the dates a user types. The only place these
+// rules live; every other unit asks here.
+#include "core/time_texts.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace stampora::records {
+
+inline constexpr std::int64_t minutesPerDay = 24 * 60;
+
+// Days since 1970-01-01, both ends included; an end left out is open.
+struct DateRange {
+    std::optional<std::int64_t> from;
+    std::optional<std::int64_t> to;
+    bool contains(std::int64_t day) const
+    {
+        return (!from || day >= *from) && (!to || day <= *to);
+    }
+};
+
+// Minutes since 1970-01-01 00:00 of a date and time as parseStampTime gives
+// it, and back (second 0, weekday set).
+std::int64_t stampMinute(const LocalDateTime& t);
+LocalDateTime stampTime(std::int64_t minute);
+// The day, as days since 1970-01-01, that a minute falls on.
+std::int64_t dayOf(std::int64_t minute);
+
+// Weekdays as the calendar counts them: 0 Sunday .. 6 Saturday.
+inline constexpr int weekdayCount = 7;
+
+// "日" .. "土", and back: the one-character name or the English
+// three-letter one ("sun" .. "sat", any case). Nothing for anything else.
+std::string_view weekdayName(int weekday);
+std::optional<int> parseWeekday(std::string_view text);
+
+// The weekday of a day counted from 1970-01-01 (a Thursday).
+int weekdayOf(std::int64_t day);
+// The first day of the week holding `day`, weeks starting on `weekStart`.
+std::int64_t weekOf(std::int64_t day, int weekStart);
+
+// The calendar month a day falls in, and the days it spans: rows in time
+// order look the month up only when they leave it.
+struct CalendarMonth {
+    int year = 0;
+    int month = 0;
+    std::int64_t first = 0; // its first day, counted from 1970-01-01
+    std::int64_t end = 0;   // the day after its last; none in a month left empty
+    bool contains(std::int64_t day) const { return day >= first && day < end; }
+};
+CalendarMonth calendarMonthOf(std::int64_t day);
+
+// The days of a month (1 to 12) of the proleptic Gregorian calendar.
+DateRange monthRange(int year, int month);
+
+// What a user types: "YYYY-MM-DD" as days since 1970-01-01, and "YYYY-MM"
+// as its days; nothing for anything else, an impossible date included.
+std::optional<std::int64_t> parseIsoDate(std::string_view text);
+std::optional<DateRange> parseYearMonth(std::string_view text);
+
+} // namespace stampora::records

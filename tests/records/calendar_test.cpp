@@ -1,0 +1,76 @@
+#include "records/calendar.h"
+
+#include "core/record_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace stampora::records {
+namespace {
+
+std::int64_t dayOfText(const std::string& date)
+{
+    return stampMinute(*parseStampTime(date + " 00:00")) / minutesPerDay;
+}
+
+TEST(StampMinute, RoundTripsThroughStampTime)
+{
+    for (const char* text : {"1970/01/01 00:00", "1969/12/31 23:59", "2003/02/15 08:59",
+                             "2000/02/29 12:34", "2099/12/31 23:59"}) {
+        const std::int64_t minute = stampMinute(*parseStampTime(text));
+        EXPECT_EQ(formatStampTime(stampTime(minute)), text);
+        EXPECT_EQ(dayOf(minute) * 1440 <= minute && minute < (dayOf(minute) + 1) * 1440, true);
+    }
+}
+
+TEST(Weekdays, NamesReadBack)
+{
+    for (int day = 0; day < weekdayCount; ++day)
+        EXPECT_EQ(parseWeekday(weekdayName(day)), day) << day;
+    EXPECT_EQ(parseWeekday("SUN"), 0);
+    EXPECT_EQ(parseWeekday("sat"), 6);
+    for (const char* bad : {"", "日曜", "none", "sunday", "7"})
+        EXPECT_EQ(parseWeekday(bad), std::nullopt) << bad;
+    EXPECT_EQ(weekdayOf(dayOfText("2026/11/01")), 0);
+    EXPECT_EQ(weekdayOf(dayOfText("1969/12/31")), 3);
+}
+
+TEST(Weeks, StartOnTheWeekdayAskedForAcrossTheEpoch)
+{
+    // 2026/11/04 is a Wednesday; 1970/01/01 a Thursday.
+    EXPECT_EQ(weekOf(dayOfText("2026/11/04"), 0), dayOfText("2026/11/01"));
+    EXPECT_EQ(weekOf(dayOfText("2026/11/04"), 3), dayOfText("2026/11/04"));
+    EXPECT_EQ(weekOf(dayOfText("2026/11/04"), 4), dayOfText("2026/10/29"));
+    EXPECT_EQ(weekOf(dayOfText("1970/01/01"), 1), dayOfText("1969/12/29"));
+}
+
+// A month's bounds as the command line reads them and as the rows look
+// them up must be the same days.
+TEST(Months, TypedMonthAndCalendarMonthAgree)
+{
+    for (const char* text : {"2026-02", "2024-02", "1969-12", "2026-12", "0001-01"}) {
+        const std::optional<DateRange> typed = parseYearMonth(text);
+        ASSERT_TRUE(typed) << text;
+        const CalendarMonth month = calendarMonthOf(*typed->from);
+        EXPECT_EQ(month.first, *typed->from) << text;
+        EXPECT_EQ(month.end, *typed->to + 1) << text;
+        EXPECT_EQ(calendarMonthOf(*typed->to).first, month.first) << text;
+    }
+    EXPECT_EQ(*monthRange(2024, 2).to - *monthRange(2024, 2).from, 28);
+    EXPECT_EQ(*monthRange(2026, 2).to - *monthRange(2026, 2).from, 27);
+}
+
+TEST(TypedDates, OnlyWholeRealDates)
+{
+    EXPECT_EQ(parseIsoDate("2024-02-29"), dayOfText("2024/02/29"));
+    EXPECT_EQ(parseIsoDate("1969-12-31"), -1);
+    for (const char* bad : {"2026-02-29", "2026-13-01", "2026-00-10", "2026-1-01", "2026/01/01",
+                            "2026-01-01 ", "+026-01-01", "2026-01-0a", ""})
+        EXPECT_EQ(parseIsoDate(bad), std::nullopt) << bad;
+    for (const char* bad : {"2026-13", "2026-00", "2026-1", "2026/01", "26-01", "2026-01-01"})
+        EXPECT_FALSE(parseYearMonth(bad)) << bad;
+}
+
+} // namespace
+} // namespace stampora::records
