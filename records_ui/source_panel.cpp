@@ -1,6 +1,7 @@
 #include "records_ui/source_panel.h"
 
-#include "records/commands.h"
+#include "records/calendar.h"
+#include "records/figures.h"
 #include "records/folder_reading.h"
 #include "records_ui/controls.h"
 #include "records_ui/qt_text.h"
@@ -34,10 +35,13 @@ namespace rec = stampora::records;
 
 namespace {
 
-// Days since 1970-01-01, as the library counts them.
-std::int64_t dayNumber(const QDate& date) { return date.toJulianDay() - QDate(1970, 1, 1).toJulianDay(); }
+// The date edits' days as the library counts them, since 1970-01-01, and
+// back: the calendar's rules are the library's.
+const qint64 epochJulianDay = QDate(1970, 1, 1).toJulianDay();
+std::int64_t dayOfDate(const QDate& date) { return date.toJulianDay() - epochJulianDay; }
+QDate dateOfDay(std::int64_t day) { return QDate::fromJulianDay(day + epochJulianDay); }
 
-QDate firstOfMonth(const QDate& date) { return {date.year(), date.month(), 1}; }
+QDate firstOfMonth(const QDate& date) { return dateOfDay(rec::calendarMonthOf(dayOfDate(date)).first); }
 
 } // namespace
 
@@ -383,7 +387,7 @@ rec::DateRange SourcePanel::range() const
         const QDate month = monthEdit_->date();
         return rec::monthRange(month.year(), month.month());
     }
-    return {dayNumber(fromEdit_->date()), dayNumber(toEdit_->date())};
+    return {dayOfDate(fromEdit_->date()), dayOfDate(toEdit_->date())};
 }
 
 rec::FigureSettings SourcePanel::figureSettings() const

@@ -3,7 +3,8 @@
 // The records window's left column: which folders are read, for which
 // period, with which figures' settings. It remembers what the user changes
 // here (window_settings.h) and says when the reading should be done again.
-#include "records/timesheet.h"
+#include "records/calendar.h"
+#include "records/figures.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "records_ui/timesheet_window.h"
 
-#include "records/sheets.h"
+#include "records/check.h"
+#include "records/timesheet.h"
 #include "records_ui/book_pages.h"
 #include "records_ui/controls.h"
 #include "records_ui/qt_text.h"

@@ -11,7 +11,8 @@
 //
 //   timesheet_shot --sample FOLDER YYYY-MM
 #include "records_ui/book_pages.h"
-#include "records/commands.h"
+#include "records/calendar.h"
+#include "records/folder_reading.h"
 #include "tests/support/sample_workplace.h"
 #include "records_ui/timesheet_window.h"
 
