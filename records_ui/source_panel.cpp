@@ -1,9 +1,9 @@
 #include "records_ui/source_panel.h"
 
-#include "records/calendar.h"
 #include "records/figures.h"
 #include "records/folder_reading.h"
 #include "records_ui/controls.h"
+#include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/window_settings.h"
 
@@ -32,18 +32,6 @@
 #include <functional>
 
 namespace rec = stampora::records;
-
-namespace {
-
-// The date edits' days as the library counts them, since 1970-01-01, and
-// back: the calendar's rules are the library's.
-const qint64 epochJulianDay = QDate(1970, 1, 1).toJulianDay();
-std::int64_t dayOfDate(const QDate& date) { return date.toJulianDay() - epochJulianDay; }
-QDate dateOfDay(std::int64_t day) { return QDate::fromJulianDay(day + epochJulianDay); }
-
-QDate firstOfMonth(const QDate& date) { return dateOfDay(rec::calendarMonthOf(dayOfDate(date)).first); }
-
-} // namespace
 
 SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
 {
