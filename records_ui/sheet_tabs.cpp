@@ -110,10 +110,7 @@ void SheetTabs::createFilterAction()
         withShortcut(QStringLiteral("社員番号を入れると、その社員の行だけを表示します"), filter->shortcut()));
 }
 
-QList<QWidget*> SheetTabs::focusOrder() const
-{
-    return {const_cast<SheetTabs*>(this), numberFilterEdit_, detailView_};
-}
+QList<QWidget*> SheetTabs::focusOrder() { return {this, numberFilterEdit_, detailView_}; }
 
 void SheetTabs::display(const Reading& reading)
 {

@@ -27,7 +27,7 @@ public:
     const FindingRows& findings() const { return findingRows_; }
     int employees() const { return employeeRows_.rowCount(); }
     // The controls that take focus, in order, the tabs themselves first.
-    QList<QWidget*> focusOrder() const;
+    QList<QWidget*> focusOrder();
 
 private:
     QWidget* createDetailPage();
