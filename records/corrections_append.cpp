@@ -277,7 +277,10 @@ void appendCorrections(const std::filesystem::path& folder, const CorrectionBatc
     bool anyRecord = false;
     for (const std::string_view name : recordFileNames) {
         struct stat st {};
-        anyRecord = anyRecord || ::lstat((folder / name).c_str(), &st) == 0;
+        if (::lstat((folder / name).c_str(), &st) == 0)
+            anyRecord = true;
+        else if (errno != ENOENT)
+            fail(folder / name, "調べられません", errno);
     }
     if (!anyRecord)
         refuse(folder, "記録ファイル（stampora.dat、stampora.bak、stampora.bak1）のないフォルダです");
