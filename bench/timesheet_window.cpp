@@ -132,12 +132,12 @@ int main(int argc, char** argv)
             // From nothing shown to the folder's timesheet shown.
             window.setFolders({});
             if (period.month) {
-                window.monthChoice->setChecked(true);
-                window.monthEdit->setDate(*period.month);
+                window.findChild<QRadioButton*>(QStringLiteral("monthChoice"))->setChecked(true);
+                window.findChild<QDateEdit*>(QStringLiteral("month"))->setDate(*period.month);
             } else {
-                window.rangeChoice->setChecked(true);
-                window.fromEdit->setDate(period.from);
-                window.toEdit->setDate(period.to);
+                window.findChild<QRadioButton*>(QStringLiteral("rangeChoice"))->setChecked(true);
+                window.findChild<QDateEdit*>(QStringLiteral("from"))->setDate(period.from);
+                window.findChild<QDateEdit*>(QStringLiteral("to"))->setDate(period.to);
             }
             QEventLoop settled;
             QObject::connect(&window, &TimesheetWindow::shown, &settled, &QEventLoop::quit);
@@ -155,7 +155,7 @@ int main(int argc, char** argv)
             idle(100); // a repaint after the models changed counts too
             pauses.push_back(probe.stop());
             shown.push_back(ms);
-            rows = window.detailModel.rowCount();
+            rows = window.reading()->sheet ? static_cast<int>(window.reading()->sheet->rows.size()) : 0;
 
             // The same stretch of time with the window idle.
             probe.start();

@@ -1,5 +1,6 @@
 #include "fuzz/require.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,7 +8,7 @@ namespace stampora::fuzz {
 
 void fail(const char* what, const std::string& detail)
 {
-    std::fprintf(stderr, "records_fuzzer: %s\n%s\n", what, detail.c_str());
+    std::fprintf(stderr, "%s: %s\n%s\n", program_invocation_short_name, what, detail.c_str());
     std::abort();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// How records_fuzzer's checks report a broken promise: what failed and the
+// How the fuzzers' checks report a broken promise: what failed and the
 // detail that shows it on stderr, then abort, which libFuzzer takes as a
 // crash and keeps the input for.
 #include <cstdint>

@@ -4,7 +4,7 @@
 // newest request counts: a running one is told to stop at its next stage
 // and its result, should it still come, is dropped. Watches the folders it
 // read and says when a clock has written to them.
-#include "records_ui/sheet_models.h"
+#include "records_ui/reading.h"
 
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>

@@ -11,7 +11,8 @@
 //
 //   timesheet_shot --sample FOLDER YYYY-MM
 #include "records_ui/book_pages.h"
-#include "records/commands.h"
+#include "records/calendar.h"
+#include "records/folder_reading.h"
 #include "tests/support/sample_workplace.h"
 #include "records_ui/timesheet_window.h"
 
@@ -73,9 +74,11 @@ int main(int argc, char* argv[])
     QObject::connect(&window, &TimesheetWindow::shown, &shown, &QEventLoop::quit);
     window.show();
     shown.exec();
-    if (argc > 2)
-        window.tabs->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
-    window.detailView->setFocus();
+    if (argc > 2) {
+        auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("sheets"));
+        tabs->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
+    }
+    window.findChild<QTableView*>(QStringLiteral("明細"))->setFocus();
     settle(300);
     if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "timesheet_shot: cannot write %s\n", argv[1]);

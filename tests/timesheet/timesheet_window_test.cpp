@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -89,6 +90,23 @@ QMessageBox* openMessageBox(QWidget* window)
         if (box->isVisible())
             return box;
     return nullptr;
+}
+
+// A control of the window, found by the object name the window gives it.
+template <typename T>
+T* part(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromUtf8(name));
+    if (found == nullptr)
+        qFatal("the window has no %s named %s", T::staticMetaObject.className(), name);
+    return found;
+}
+
+// 明細's rows before the filter by employee number.
+const QAbstractItemModel& detailRows(const QObject& window)
+{
+    const auto* filter = qobject_cast<const QSortFilterProxyModel*>(part<QTableView>(window, "明細")->model());
+    return *filter->sourceModel();
 }
 
 } // namespace
@@ -185,13 +203,13 @@ private slots:
 
         auto window = open({clock_, other});
         if (period == QLatin1String("range")) {
-            window->rangeChoice->setChecked(true);
-            window->fromEdit->setDate(QDate(2026, 11, 9));
-            window->toEdit->setDate(QDate(2026, 11, 20));
+            part<QRadioButton>(*window, "rangeChoice")->setChecked(true);
+            part<QDateEdit>(*window, "from")->setDate(QDate(2026, 11, 9));
+            part<QDateEdit>(*window, "to")->setDate(QDate(2026, 11, 20));
         }
-        window->weekStartBox->setCurrentIndex(weekStart);
-        window->holidayBox->setCurrentIndex(holiday);
-        window->weeklyHoursBox->setCurrentIndex(hours);
+        part<QComboBox>(*window, "weekStart")->setCurrentIndex(weekStart);
+        part<QComboBox>(*window, "legalHoliday")->setCurrentIndex(holiday);
+        part<QComboBox>(*window, "weeklyHours")->setCurrentIndex(hours);
         QTRY_VERIFY_WITH_TIMEOUT(!window->loader().busy(), 20000);
 
         std::vector<std::string> args{clock_.string(), other.string()};
@@ -199,11 +217,11 @@ private slots:
             args.push_back(option.toStdString());
         const QList<QStringList> expected = commandLineRows(args);
         QVERIFY(expected.size() > 10);
-        QCOMPARE(shownRows(*window->detailView->model()), expected);
+        QCOMPARE(shownRows(*part<QTableView>(*window, "明細")->model()), expected);
         // The headers too: the CSV's first line.
         QStringList headers;
-        for (int c = 0; c < window->detailModel.columnCount(); ++c)
-            headers << window->detailModel.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (int c = 0; c < detailRows(*window).columnCount(); ++c)
+            headers << detailRows(*window).headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         QCOMPARE(headers.join(u','), QStringLiteral("社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意"));
     }
 
@@ -225,13 +243,14 @@ private slots:
         QFETCH(QString, only);
         QFETCH(int, rows);
         auto window = open({clock_});
-        window->numberFilterEdit->setFocus();
-        QTest::keyClicks(window->numberFilterEdit, typed);
-        const QAbstractItemModel* shown = window->detailView->model();
+        QLineEdit* filter = part<QLineEdit>(*window, "numberFilter");
+        filter->setFocus();
+        QTest::keyClicks(filter, typed);
+        const QAbstractItemModel* shown = part<QTableView>(*window, "明細")->model();
         QCOMPARE(shown->rowCount(), rows);
         for (int r = 0; r < shown->rowCount() && !only.isEmpty(); ++r)
             QCOMPARE(shown->index(r, 0).data().toString(), only);
-        QVERIFY(window->detailCountLabel->text().startsWith(QString::number(rows)));
+        QVERIFY(part<QLabel>(*window, "detailCount")->text().startsWith(QString::number(rows)));
     }
 
     void bookListsEveryDayOfThePeriod_data()
@@ -248,14 +267,15 @@ private slots:
         QFETCH(QDate, to);
         auto window = open({clock_});
         if (from.day() != 1 || to != from.addMonths(1).addDays(-1)) {
-            window->rangeChoice->setChecked(true);
-            window->fromEdit->setDate(from);
-            window->toEdit->setDate(to);
+            part<QRadioButton>(*window, "rangeChoice")->setChecked(true);
+            part<QDateEdit>(*window, "from")->setDate(from);
+            part<QDateEdit>(*window, "to")->setDate(to);
             QTRY_VERIFY(!window->loader().busy());
         }
         window->showBookOf(QStringLiteral("12"));
-        QCOMPARE(window->tabs->currentWidget(), window->bookView->parentWidget());
-        const QList<QStringList> lines = shownRows(window->bookModel);
+        QCOMPARE(part<QTabWidget>(*window, "sheets")->currentWidget(),
+                 part<QTableView>(*window, "出勤簿")->parentWidget());
+        const QList<QStringList> lines = shownRows(*part<QTableView>(*window, "出勤簿")->model());
         QStringList days;
         for (const QStringList& line : lines)
             if (days.isEmpty() || days.back() != line[0])
@@ -271,7 +291,7 @@ private slots:
             if (d == QDate(2026, 11, 10))
                 QVERIFY2(line[10].contains(QStringLiteral("退勤なし")), qPrintable(line.join(u',')));
         }
-        QVERIFY(window->bookTitle->text().contains(QStringLiteral("社員番号 12")));
+        QVERIFY(part<QLabel>(*window, "bookTitle")->text().contains(QStringLiteral("社員番号 12")));
     }
 
     // A reading of a big folder, replaced before it ends by one of a small
@@ -287,11 +307,11 @@ private slots:
         auto window = open({clock_});
         QList<int> rowsShown;
         connect(window.get(), &TimesheetWindow::shown, this,
-                [&] { rowsShown << window->detailModel.rowCount(); });
-        window->monthChoice->setChecked(false);
-        window->rangeChoice->setChecked(true); // every day: the big folder's years
-        window->fromEdit->setDate(QDate(2003, 1, 1));
-        window->toEdit->setDate(QDate(2026, 11, 30));
+                [&] { rowsShown << detailRows(*window).rowCount(); });
+        part<QRadioButton>(*window, "monthChoice")->setChecked(false);
+        part<QRadioButton>(*window, "rangeChoice")->setChecked(true); // every day: the big folder's years
+        part<QDateEdit>(*window, "from")->setDate(QDate(2003, 1, 1));
+        part<QDateEdit>(*window, "to")->setDate(QDate(2026, 11, 30));
         window->setFolders({big});
         QVERIFY(window->loader().busy());
         window->setFolders({clock_});
@@ -324,11 +344,11 @@ private slots:
         answer(*window, link);
         QSignalSpy failed(window.get(), &TimesheetWindow::saveFailed);
         if (action == QLatin1String("excel"))
-            window->excelButton->click();
+            part<QPushButton>(*window, "excel")->click();
         else if (action == QLatin1String("csv"))
-            window->csvButton->click();
+            part<QPushButton>(*window, "csv")->click();
         else
-            window->pdfButton->click();
+            part<QPushButton>(*window, "pdf")->click();
         QVERIFY(failed.wait(10000));
         const QString message = failed.front().front().toString();
         QVERIFY2(message.startsWith(QString::fromStdString(link.string())), qPrintable(message));
@@ -442,10 +462,10 @@ private slots:
         const QString reason = QString::fromStdString((clock_ / "stampora.bak").string())
             + QStringLiteral(": ファイルではなくフォルダです");
         QVERIFY2(box->text().contains(reason), qPrintable(box->text()));
-        QCOMPARE(window->detailModel.rowCount(), 0);
-        QVERIFY(!window->excelButton->isEnabled());
-        QVERIFY(window->verdictLabel->text().startsWith(QStringLiteral("問題あり")));
-        QVERIFY(shownRows(window->findingModel).contains(
+        QCOMPARE(detailRows(*window).rowCount(), 0);
+        QVERIFY(!part<QPushButton>(*window, "excel")->isEnabled());
+        QVERIFY(part<QLabel>(*window, "verdict")->text().startsWith(QStringLiteral("問題あり")));
+        QVERIFY(shownRows(*part<QTableView>(*window, "確認")->model()).contains(
             QStringList({QString::fromStdString(clock_.string()), "", "", "読めません", reason, ""})));
         box->accept();
 
@@ -453,15 +473,15 @@ private slots:
         stampora::testing::writeBytes(clock_ / "stampora.bak", readBytes(clock_ / "stampora.bak1"));
         QTest::keyClick(window.get(), Qt::Key_F5);
         QVERIFY(waitShown(*window));
-        QCOMPARE(window->detailModel.rowCount(), 81);
-        QVERIFY(window->excelButton->isEnabled());
+        QCOMPARE(detailRows(*window).rowCount(), 81);
+        QVERIFY(part<QPushButton>(*window, "excel")->isEnabled());
         QCOMPARE(openMessageBox(window.get()), nullptr);
     }
 
     void checkListsEachFindingWithFileAndLine()
     {
         auto window = open({clock_});
-        const QList<QStringList> rows = shownRows(window->findingModel);
+        const QList<QStringList> rows = shownRows(*part<QTableView>(*window, "確認")->model());
         const QString folder = QString::fromStdString(clock_.string());
         QCOMPARE(rows.size(), 6);
         QCOMPARE(rows[0], QStringList({folder, "stampora.dat", "", "行数", "280行、空の記録0件", ""}));
@@ -471,17 +491,17 @@ private slots:
         QCOMPARE(rows[4].mid(1, 3), QStringList({"stampora.dat", "10", "写しの違い"}));
         QCOMPARE(rows[4][4], QStringLiteral("stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目"));
         QCOMPARE(rows[5][3], QStringLiteral("結果"));
-        QCOMPARE(window->verdictLabel->text(),
+        QCOMPARE(part<QLabel>(*window, "verdict")->text(),
                  QStringLiteral("問題あり（ないファイル 0、不正な行 0、途中で切れた行 1、写しの違い 1）"));
-        QCOMPARE(window->verdictMark->text(), QStringLiteral("▲"));
+        QCOMPARE(part<QLabel>(*window, "verdictMark")->text(), QStringLiteral("▲"));
 
         const fs::path sound = *dir_ / "sound";
         fs::create_directory(sound);
         stampora::testing::writeSampleMonth(sound, 2026, 11, false);
         window->setFolders({sound});
         QVERIFY(waitShown(*window));
-        QVERIFY(window->verdictLabel->text().startsWith(QStringLiteral("問題なし")));
-        QCOMPARE(window->verdictMark->text(), QStringLiteral("●"));
+        QVERIFY(part<QLabel>(*window, "verdict")->text().startsWith(QStringLiteral("問題なし")));
+        QCOMPARE(part<QLabel>(*window, "verdictMark")->text(), QStringLiteral("●"));
     }
 
     // A clock appends through its own journal; the window shows the new
@@ -489,15 +509,15 @@ private slots:
     void followsAClockAppending()
     {
         auto window = open({clock_}, QDate::currentDate());
-        const int before = window->detailModel.rowCount();
+        const int before = detailRows(*window).rowCount();
         const QDateTime now = QDateTime::currentDateTime();
         stampora::RecordJournal journal(clock_);
         journal.append({"9999", now.toString(QStringLiteral("yyyy/MM/dd HH:mm")).toStdString(), "出勤"});
         QVERIFY(waitShown(*window, 10000));
-        QCOMPARE(window->detailModel.rowCount(), before + 1);
-        window->numberFilterEdit->setText(QStringLiteral("9999"));
-        QCOMPARE(window->detailView->model()->rowCount(), 1);
-        QCOMPARE(window->detailView->model()->index(0, 2).data().toString(),
+        QCOMPARE(detailRows(*window).rowCount(), before + 1);
+        part<QLineEdit>(*window, "numberFilter")->setText(QStringLiteral("9999"));
+        QCOMPARE(part<QTableView>(*window, "明細")->model()->rowCount(), 1);
+        QCOMPARE(part<QTableView>(*window, "明細")->model()->index(0, 2).data().toString(),
                  now.toString(QStringLiteral("HH:mm")));
     }
 
@@ -524,35 +544,37 @@ private slots:
             asked = c;
             return QString();
         });
-        window->detailView->setFocus();
+        part<QTableView>(*window, "明細")->setFocus();
         QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(asked, caption);
-        for (QAbstractButton* button : {static_cast<QAbstractButton*>(window->excelButton),
-                                        static_cast<QAbstractButton*>(window->csvButton),
-                                        static_cast<QAbstractButton*>(window->printButton),
-                                        static_cast<QAbstractButton*>(window->pdfButton),
-                                        static_cast<QAbstractButton*>(window->reloadButton)})
+        for (const char* name : {"excel", "csv", "print", "pdf", "reload"}) {
+            const QPushButton* button = part<QPushButton>(*window, name);
             QVERIFY2(button->toolTip().contains(u'（'), qPrintable(button->text()));
+        }
 
         // F5 reads again; Alt+Left steps to the month before.
         const int requests = window->loader().requests();
         QTest::keyClick(window.get(), Qt::Key_F5);
         QCOMPARE(window->loader().requests(), requests + 1);
         QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
-        QCOMPARE(window->monthEdit->date(), QDate(2026, 10, 1));
+        QCOMPARE(part<QDateEdit>(*window, "month")->date(), QDate(2026, 10, 1));
         QVERIFY(waitShown(*window));
-        QCOMPARE(window->detailModel.rowCount(), 0);
+        QCOMPARE(detailRows(*window).rowCount(), 0);
     }
 
     void accessibleNamesAndCells()
     {
         auto window = open({clock_});
         const QList<std::pair<QWidget*, QString>> named{
-            {window->detailView, "明細"},   {window->totalView, "集計"},
-            {window->bookView, "出勤簿"},   {window->findingView, "確認"},
-            {window->excelButton, "Excel に保存"}, {window->csvButton, "CSV に保存"},
-            {window->printButton, "印刷"},  {window->pdfButton, "PDF に保存"},
-            {window->reloadButton, "再読み込み"}};
+            {part<QTableView>(*window, "明細"), "明細"},
+            {part<QTableView>(*window, "集計"), "集計"},
+            {part<QTableView>(*window, "出勤簿"), "出勤簿"},
+            {part<QTableView>(*window, "確認"), "確認"},
+            {part<QPushButton>(*window, "excel"), "Excel に保存"},
+            {part<QPushButton>(*window, "csv"), "CSV に保存"},
+            {part<QPushButton>(*window, "print"), "印刷"},
+            {part<QPushButton>(*window, "pdf"), "PDF に保存"},
+            {part<QPushButton>(*window, "reload"), "再読み込み"}};
         for (const auto& [widget, name] : named) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
             QVERIFY(face != nullptr);
@@ -569,7 +591,7 @@ private slots:
             QVERIFY2(!face->text(QAccessible::Name).isEmpty(), w->metaObject()->className());
         }
         QAccessibleTableInterface* table =
-            QAccessible::queryAccessibleInterface(window->detailView)->tableInterface();
+            QAccessible::queryAccessibleInterface(part<QTableView>(*window, "明細"))->tableInterface();
         QVERIFY(table != nullptr);
         QCOMPARE(table->rowCount(), 81);
         QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("0007"));
@@ -589,7 +611,7 @@ private slots:
         {
             auto window = open({clock_});
             QCOMPARE(window->folders(), std::vector<fs::path>{clock_});
-            QCOMPARE(window->holidayBox->currentData().toInt(), 6);
+            QCOMPARE(part<QComboBox>(*window, "legalHoliday")->currentData().toInt(), 6);
         }
         QCOMPARE(QSettings().value(QStringLiteral("folders")).toStringList(),
                  QStringList{QString::fromStdString(remembered.string())});
@@ -597,7 +619,8 @@ private slots:
             StartOptions none;
             TimesheetWindow window(none);
             QCOMPARE(window.folders(), std::vector<fs::path>{remembered});
-            QCOMPARE(window.monthEdit->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+            QCOMPARE(part<QDateEdit>(window, "month")->date(),
+                     QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
             window.addFolder(clock_);
             window.addFolder(clock_ / "."); // the same folder again is refused
             QTRY_VERIFY(openMessageBox(&window) != nullptr);
@@ -613,8 +636,9 @@ private slots:
     void noControlIsClipped()
     {
         auto window = open({clock_});
-        for (int tab = 0; tab < window->tabs->count(); ++tab) {
-            window->tabs->setCurrentIndex(tab);
+        QTabWidget* tabs = part<QTabWidget>(*window, "sheets");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
             QTest::qWait(50);
             const QRect inside = window->rect();
             for (QWidget* w : window->findChildren<QWidget*>()) {

@@ -1,0 +1,312 @@
+// The corrections file is opened, locked and read, its lines are made
+// against the chain as it stands, and everything is written at once (see
+// the overview in corrections_append.h). The durable steps are those of
+// the clock's journal (core/record_journal.cpp) on a file of its own.
+#include "records/corrections_append.h"
+
+#include "core/record_journal.h"
+#include "records/correction_time.h"
+#include "records/utf8_text.h"
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stampora::records {
+namespace {
+
+std::string describe(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+[[noreturn]] void refuse(const std::filesystem::path& path, std::string_view why)
+{
+    throw CorrectionError(path.string() + ": " + std::string(why));
+}
+
+[[noreturn]] void fail(const std::filesystem::path& path, std::string_view what, int error)
+{
+    refuse(path, std::string(what) + "（" + describe(error) + "）");
+}
+
+void ignoreFileSizeSignal()
+{
+    // Past a file-size limit the kernel would kill the process in the middle
+    // of a line; ignored, the write fails with EFBIG and is cut back instead.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    });
+}
+
+// Why `text` cannot be one field: empty (when required), a line break or
+// another control character, bytes that are not UTF-8.
+std::string fieldProblem(std::string_view what, std::string_view text)
+{
+    if (text.empty())
+        return std::string(what) + "がありません";
+    switch (utf8Fault(text)) {
+    case Utf8Fault::NotUtf8: return std::string(what) + "に UTF-8 として読めないバイトがあります";
+    case Utf8Fault::ControlCharacter:
+        return std::string(what) + "に改行や制御文字があります（1 行で書いてください）";
+    case Utf8Fault::None: break;
+    }
+    return {};
+}
+
+std::string lineProblem(const CorrectionLine& line)
+{
+    if (std::string problem = fieldProblem("社員番号", line.stamp.number); !problem.empty())
+        return problem;
+    if (!parseStampTime(line.stamp.stampedAt))
+        return "日時「" + shownUtf8(line.stamp.stampedAt) + "」が YYYY/MM/DD HH:MM の正しい日時ではありません";
+    if (!stampKindOf(line.stamp.status))
+        return "区分「" + shownUtf8(line.stamp.status) + "」は 出勤・外出・復帰・退勤 のどれでもありません";
+    return {};
+}
+
+// The file, opened for appending without following a symbolic link, and
+// refused unless a regular file other than the record files.
+int openCorrections(const std::filesystem::path& folder, const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(),
+                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            refuse(path, "シンボリックリンクには書き込みません（記録ファイルを指しているおそれがあります）");
+        if (errno == EISDIR)
+            refuse(path, "フォルダです。打刻修正のファイルではありません");
+        fail(path, "開けません", errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(path, "調べられません", error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refuse(path, "通常のファイルではありません");
+    }
+    for (const std::string_view name : recordFileNames) {
+        struct stat record {};
+        if (::stat((folder / name).c_str(), &record) == 0 && record.st_dev == st.st_dev
+            && record.st_ino == st.st_ino) {
+            ::close(fd);
+            refuse(path, "記録ファイル " + std::string(name) + " と同じファイルです。書き込みません");
+        }
+    }
+    return fd;
+}
+
+// Waits for the write lock on the whole file; true also where the file
+// system has no locks, as the journal does.
+bool lockFile(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(fd, F_SETLKW, &lock) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
+    }
+}
+
+bool readFile(int fd, std::string& bytes)
+{
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        } else if (n == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes, std::size_t& written)
+{
+    written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes what this append added, while the file holds nothing after it.
+bool cutBack(int fd, off_t length, std::size_t added)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || now.st_size != length + static_cast<off_t>(added))
+        return false;
+    return ::ftruncate(fd, length) == 0 && ::fdatasync(fd) == 0;
+}
+
+bool syncDirectory(const std::filesystem::path& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // EINVAL: this file system has no directory sync; there is nothing to wait for.
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    return ::close(fd) == 0;
+}
+
+// What goes before the batch's lines, and the chain they continue, for a
+// file holding `bytes`; nothing for a file that is not a corrections file.
+struct Start {
+    std::string prefix;
+    std::string chainTail;
+};
+
+std::optional<Start> startOf(const std::string& bytes, const std::filesystem::path& path)
+{
+    if (bytes.size() < correctionsHead.size() && correctionsHead.starts_with(bytes))
+        return Start{std::string(correctionsHead.substr(bytes.size())),
+                     std::string(correctionsHead)};
+    if (!bytes.starts_with(correctionsHead))
+        return std::nullopt;
+    // A torn last line is read as it will stand, ended by the CR LF written
+    // before the batch: if it is a whole line but for its line end, the
+    // batch's first line chains to it.
+    const bool torn = bytes.back() != '\n';
+    const CorrectionsFile file = parseCorrections(torn ? bytes + "\r\n" : bytes, path);
+    return Start{torn ? "\r\n" : "", file.chainTail};
+}
+
+// Writes `bytes` at the end of the file of `length` bytes and syncs it,
+// cutting it back on a failure; closes the file either way.
+void writeDurably(int fd, off_t length, const std::string& bytes, const std::filesystem::path& path,
+                  const std::filesystem::path& folder)
+{
+    std::size_t written = 0;
+    if (!writeAll(fd, bytes, written) || ::fdatasync(fd) != 0) {
+        const int error = errno;
+        const bool clean = written == 0 || cutBack(fd, length, written);
+        ::close(fd);
+        fail(path, clean ? "書き込めません。何も書き込んでいません"
+                         : "書き込めません。書きかけの行が残っている可能性があります",
+             error);
+    }
+    if (::close(fd) != 0)
+        fail(path, "書き込みましたが、ファイルを閉じられません。ディスクに残ったか分かりません", errno);
+    if (!syncDirectory(folder))
+        fail(folder, "書き込みましたが、フォルダをディスクに書き込めません。ファイルが残ったか分かりません",
+             errno);
+}
+
+} // namespace
+
+std::string currentLogin()
+{
+    const uid_t uid = ::geteuid();
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+        && found->pw_name != nullptr && found->pw_name[0] != '\0')
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
+CorrectionBatch correctionBatch(std::string by, std::string reason,
+                                std::vector<CorrectionLine> lines, std::time_t now)
+{
+    return {correctionTimeText(now), std::move(by), currentLogin(), std::move(reason),
+            std::move(lines)};
+}
+
+std::vector<CorrectionLine> changeOfStamp(const StampRecord& from, const StampRecord& to)
+{
+    return {{CorrectionAction::Void, from}, {CorrectionAction::Add, to}};
+}
+
+std::string batchProblem(const CorrectionBatch& batch)
+{
+    if (!isCorrectionTimeText(batch.madeAt))
+        return "修正日時「" + shownUtf8(batch.madeAt) + "」が正しくありません";
+    for (const auto& [what, text] : {std::pair<std::string_view, const std::string&>{"修正者", batch.by},
+                                     {"ログイン", batch.login}, {"理由", batch.reason}})
+        if (std::string problem = fieldProblem(what, text); !problem.empty())
+            return problem;
+    if (batch.lines.empty())
+        return "追加・取消する打刻がありません";
+    for (const CorrectionLine& line : batch.lines)
+        if (std::string problem = lineProblem(line); !problem.empty())
+            return problem;
+    return {};
+}
+
+void appendCorrections(const std::filesystem::path& folder, const CorrectionBatch& batch)
+{
+    const std::filesystem::path path = folder / correctionsFileName;
+    if (const std::string problem = batchProblem(batch); !problem.empty())
+        refuse(path, problem);
+    bool anyRecord = false;
+    for (const std::string_view name : recordFileNames) {
+        struct stat st {};
+        if (::lstat((folder / name).c_str(), &st) == 0)
+            anyRecord = true;
+        else if (errno != ENOENT)
+            fail(folder / name, "調べられません", errno);
+    }
+    if (!anyRecord)
+        refuse(folder, "記録ファイル（stampora.dat、stampora.bak、stampora.bak1）のないフォルダです");
+    ignoreFileSizeSignal();
+
+    const int fd = openCorrections(folder, path);
+    std::string bytes;
+    if (!lockFile(fd) || !readFile(fd, bytes)) {
+        const int error = errno;
+        ::close(fd);
+        fail(path, "読み込めません", error);
+    }
+    const std::optional<Start> start = startOf(bytes, path);
+    if (!start) {
+        ::close(fd);
+        refuse(path, "打刻修正のファイルではありません（先頭が BOM と見出し行ではありません）。書き込みません");
+    }
+    std::string out = start->prefix;
+    std::string chain = start->chainTail;
+    for (const CorrectionLine& line : batch.lines) {
+        const std::string text = correctionLine(
+            {batch.madeAt, batch.by, batch.login, line.action, &line.stamp, batch.reason}, chain);
+        chain = storedChecksum(std::string_view(text).substr(0, text.size() - 2));
+        out += text;
+    }
+    writeDurably(fd, static_cast<off_t>(bytes.size()), out, path, folder);
+}
+
+} // namespace stampora::records

@@ -1,0 +1,35 @@
+#pragma once
+
+// UTF-8 as the corrections file holds it: which byte sequences are
+// characters, which characters are controls, and bytes shown safely.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace stampora::records {
+
+// The code point starting at `at` and its length in bytes; length 0 where
+// no well-formed UTF-8 sequence starts (overlong forms, surrogates and
+// values past U+10FFFF included).
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+Utf8Char utf8CharAt(std::string_view bytes, std::size_t at);
+
+// C0 and C1 controls, DEL, and the marks that reorder what a terminal
+// prints after them (U+202A..U+202E, U+2066..U+2069).
+bool isControlChar(char32_t code);
+
+enum class Utf8Fault { None, NotUtf8, ControlCharacter };
+// The first fault of `bytes` as one line of text: an invalid sequence, or
+// a control character (a line break included).
+Utf8Fault utf8Fault(std::string_view bytes);
+
+// Bytes made safe to print: well-formed characters other than controls as
+// themselves, a backslash doubled, CR, LF and TAB as \r \n \t, anything else
+// as \xHH. At most `limit` bytes; a longer text ends in an ellipsis and its
+// length, as shownBytes (record_copies.h) does for code page 932.
+std::string shownUtf8(std::string_view bytes, std::size_t limit = 120);
+
+} // namespace stampora::records

@@ -1,0 +1,9 @@
+#pragma once
+
+// One reading of the folders, shared as it is between the loader that makes
+// it, the models that show it and the saves that write it.
+#include "records/folder_reading.h"
+
+#include <memory>
+
+using Reading = std::shared_ptr<const stampora::records::TimesheetReading>;

@@ -1,0 +1,166 @@
+#include "records_ui/sheet_rows.h"
+
+#include "core/record_journal.h"
+#include "records/sheets.h"
+#include "records_ui/qt_text.h"
+
+namespace rec = stampora::records;
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+bool sheetIn(const Reading& reading) { return reading && reading->sheet; }
+
+} // namespace
+
+int DetailRows::rowCount() const
+{
+    return sheetIn(reading_) ? static_cast<int>(reading_->sheet->rows.size()) : 0;
+}
+
+std::span<const std::string_view> DetailRows::headers() const { return rec::detailHeaders; }
+
+QString DetailRows::text(int row, int column) const
+{
+    const rec::Timesheet& sheet = *reading_->sheet;
+    return ::text(rec::detailTexts(sheet.rows[at(row)], sheet.numbers)[at(column)]);
+}
+
+bool DetailRows::flagged(int row) const { return reading_->sheet->rows[at(row)].flags != 0; }
+
+void NumberFilter::setNumber(const QString& number)
+{
+    if (number == number_)
+        return;
+    number_ = number;
+    invalidateRowsFilter();
+}
+
+bool NumberFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (number_.isEmpty())
+        return true;
+    return sourceModel()->index(sourceRow, 0, sourceParent).data().toString() == number_;
+}
+
+QString TotalRows::numberAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const rec::Timesheet& sheet = *reading_->sheet;
+    return ::text(sheet.numbers.text(sheet.totals[at(row)].number));
+}
+
+int TotalRows::rowCount() const
+{
+    return sheetIn(reading_) ? static_cast<int>(reading_->sheet->totals.size()) : 0;
+}
+
+std::span<const std::string_view> TotalRows::headers() const { return rec::totalHeaders; }
+
+QString TotalRows::text(int row, int column) const
+{
+    const rec::Timesheet& sheet = *reading_->sheet;
+    return ::text(rec::totalTexts(sheet.totals[at(row)], sheet.numbers)[at(column)]);
+}
+
+bool TotalRows::flagged(int row) const { return reading_->sheet->totals[at(row)].flaggedRows > 0; }
+
+void EmployeeRows::show(Reading reading)
+{
+    reading_ = std::move(reading);
+    numbers_.clear();
+    if (sheetIn(reading_))
+        numbers_ = rec::numbersWithRows(reading_->sheet->rows);
+}
+
+std::optional<std::uint32_t> EmployeeRows::numberAt(int row) const
+{
+    if (row < 0 || at(row) >= numbers_.size())
+        return std::nullopt;
+    return numbers_[at(row)];
+}
+
+int EmployeeRows::rowOf(const QString& number) const
+{
+    for (std::size_t i = 0; i < numbers_.size(); ++i)
+        if (::text(reading_->sheet->numbers.text(numbers_[i])) == number)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::span<const std::string_view> EmployeeRows::headers() const
+{
+    static constexpr std::array<std::string_view, 1> header{"社員番号"};
+    return header;
+}
+
+QString EmployeeRows::text(int row, int) const
+{
+    return ::text(reading_->sheet->numbers.text(numbers_[at(row)]));
+}
+
+void BookRows::show(Reading reading, std::optional<std::uint32_t> number)
+{
+    reading_ = std::move(reading);
+    number_ = number;
+    lines_.clear();
+    if (sheetIn(reading_) && reading_->sheet->days && number_)
+        lines_ = rec::attendanceBook(reading_->sheet->rows, *number_, *reading_->sheet->days);
+}
+
+std::span<const std::string_view> BookRows::headers() const { return rec::bookHeaders; }
+
+QString BookRows::text(int row, int column) const
+{
+    return ::text(rec::bookTexts(lines_[at(row)])[at(column)]);
+}
+
+bool BookRows::flagged(int row) const
+{
+    const rec::BookLine& line = lines_[at(row)];
+    return line.row != nullptr && line.row->flags != 0;
+}
+
+void FindingRows::show(const Reading& reading)
+{
+    rows_.clear();
+    counts_ = {};
+    failed_ = 0;
+    if (!reading)
+        return;
+    for (const rec::FolderReading& folder : reading->folders) {
+        const QString directory = QString::fromStdString(folder.directory.string());
+        if (folder.check) {
+            for (const rec::Finding& finding : folder.check->findings) {
+                const bool problem = finding.kind != rec::FindingKind::CopyLines;
+                rows_.push_back({{directory, ::text(stampora::recordFileNames[finding.copy]),
+                                  finding.line > 0 ? QString::number(finding.line) : QString(),
+                                  ::text(rec::findingKindText(finding.kind)), ::text(finding.what),
+                                  ::text(finding.shown)},
+                                 problem});
+            }
+            counts_ += folder.check->counts;
+        }
+        if (!folder.error.empty()) {
+            ++failed_;
+            rows_.push_back({{directory, QString(), QString(), QStringLiteral("読めません"),
+                              ::text(folder.error), QString()},
+                             true});
+        } else if (folder.check) {
+            rows_.push_back({{directory, QString(), QString(), QStringLiteral("結果"),
+                              ::text(rec::verdictText(folder.check->counts)), QString()},
+                             !folder.check->counts.sound()});
+        }
+    }
+}
+
+std::span<const std::string_view> FindingRows::headers() const
+{
+    static constexpr std::array<std::string_view, ColumnCount> names{
+        "フォルダ", "ファイル", "行", "種類", "内容", "行の中身"};
+    return names;
+}
+
+QString FindingRows::text(int row, int column) const { return rows_[at(row)].texts[at(column)]; }

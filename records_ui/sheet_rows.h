@@ -1,0 +1,130 @@
+#pragma once
+
+// The window's tables as row sources for TextModel: every text comes from
+// the records library (detailTexts, totalTexts, bookTexts, the check's
+// findings); these only say which rows there are and pick the texts.
+#include "records_ui/reading.h"
+#include "records_ui/text_model.h"
+
+#include <QSortFilterProxyModel>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// 明細: one row per shift or lone stamp, the CSV's texts.
+class DetailRows : public RowSource {
+public:
+    void show(Reading reading) { reading_ = std::move(reading); }
+
+    int rowCount() const override;
+    std::span<const std::string_view> headers() const override;
+    QString text(int row, int column) const override;
+    bool flagged(int row) const override;
+    bool rightAligned(int column) const override { return column >= 4 && column <= 9; }
+
+private:
+    Reading reading_;
+};
+
+// Shows only the rows of one employee number, matched whole; all when empty.
+class NumberFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setNumber(const QString& number);
+    const QString& number() const { return number_; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QString number_;
+};
+
+// 集計: one row per number and month.
+class TotalRows : public RowSource {
+public:
+    void show(Reading reading) { reading_ = std::move(reading); }
+    // The employee number of a row.
+    QString numberAt(int row) const;
+
+    int rowCount() const override;
+    std::span<const std::string_view> headers() const override;
+    QString text(int row, int column) const override;
+    bool flagged(int row) const override;
+    bool rightAligned(int column) const override { return column >= 2 && column <= 8; }
+
+private:
+    Reading reading_;
+};
+
+// The employees that have rows in the period, in the timesheet's order.
+class EmployeeRows : public RowSource {
+public:
+    void show(Reading reading);
+    std::optional<std::uint32_t> numberAt(int row) const;
+    // The row of an employee number, or -1.
+    int rowOf(const QString& number) const;
+
+    int rowCount() const override { return static_cast<int>(numbers_.size()); }
+    std::span<const std::string_view> headers() const override;
+    QString text(int row, int column) const override;
+    bool flagged(int) const override { return false; }
+    bool rightAligned(int) const override { return false; }
+
+private:
+    Reading reading_;
+    std::vector<std::uint32_t> numbers_;
+};
+
+// 出勤簿: every day of the period for one employee, each with its rows.
+class BookRows : public RowSource {
+public:
+    // No employee, or one that has no rows: no lines.
+    void show(Reading reading, std::optional<std::uint32_t> number);
+    std::optional<std::uint32_t> number() const { return number_; }
+
+    int rowCount() const override { return static_cast<int>(lines_.size()); }
+    std::span<const std::string_view> headers() const override;
+    QString text(int row, int column) const override;
+    bool flagged(int row) const override;
+    bool rightAligned(int column) const override { return column >= 4 && column <= 9; }
+
+private:
+    Reading reading_;
+    std::optional<std::uint32_t> number_;
+    std::vector<stampora::records::BookLine> lines_;
+};
+
+// 確認: per folder, each copy's lines or its absence, every bad line and
+// every difference with file and line, the folder's verdict, or why it could
+// not be read.
+class FindingRows : public RowSource {
+public:
+    enum Column { Folder, File, Line, Kind, What, Shown, ColumnCount };
+    void show(const Reading& reading);
+    // All folders' counts together, and whether any folder failed.
+    const stampora::records::FolderCheck& counts() const { return counts_; }
+    int failedFolders() const { return failed_; }
+
+    int rowCount() const override { return static_cast<int>(rows_.size()); }
+    std::span<const std::string_view> headers() const override;
+    QString text(int row, int column) const override;
+    bool flagged(int row) const override { return rows_[static_cast<std::size_t>(row)].problem; }
+    bool rightAligned(int column) const override { return column == Line; }
+    QColor tint() const override { return {253, 226, 226}; }
+    // A long folder path is cut in the middle; its tooltip holds it whole.
+    bool tipsRepeatText() const override { return true; }
+
+private:
+    struct Row {
+        std::array<QString, ColumnCount> texts;
+        bool problem = false;
+    };
+    std::vector<Row> rows_;
+    stampora::records::FolderCheck counts_;
+    int failed_ = 0;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+// Saves the timesheet shown as a workbook, as CSV or as the 出勤簿 in a
+// PDF, all in one way: ask for the path (a non-native dialog, so a path can
+// be typed; it starts in the folder of the last save), refuse a name that
+// does not end as the kind of file does, write off the window's thread, and
+// say how it went, with a message box when it failed. One save at a time.
+#include "records_ui/reading.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+class SheetSaver : public QObject {
+    Q_OBJECT
+public:
+    // Asks for the path to save to; empty when the user cancels. May set
+    // the filter chosen, which starts as the first of `filters`.
+    using AskPath = std::function<QString(const QString& caption, const QString& suggested,
+                                          const QStringList& filters, QString* chosenFilter)>;
+
+    // Dialogs and messages are shown over `window`.
+    explicit SheetSaver(QWidget* window);
+    ~SheetSaver() override;
+
+    // In place of the dialog; tests answer with it.
+    void setAskPath(AskPath ask) { askPath_ = std::move(ask); }
+    bool busy() const { return !savingTo_.isEmpty(); }
+    // A file half written stays a temporary file that is removed; the
+    // window waits for it rather than leave it.
+    void waitForFinished() { watcher_.waitForFinished(); }
+
+    // Each names its file after `period` (SourcePanel::periodName). Nothing
+    // happens while a save runs or when there is nothing to save.
+    void saveExcel(const Reading& reading, const QString& period);
+    void saveCsv(const Reading& reading, const QString& period);
+    void savePdf(const Reading& reading, const QString& period);
+
+signals:
+    void started(const QString& path);
+    void saved(const QString& path);
+    // After the message box is shown.
+    void failed(const QString& message);
+
+private:
+    struct Format;
+    // Writes `file`, throwing on failure; given the filter chosen.
+    using Write = std::function<void(const std::string& file, const QString& filter)>;
+
+    void save(const Format& format, const QString& period, Write write);
+    QString askPath(const QString& caption, const QString& suggested, const QStringList& filters,
+                    QString* chosenFilter);
+    void finished();
+
+    QWidget* window_ = nullptr;
+    AskPath askPath_;
+    QFutureWatcher<QString> watcher_;
+    QString savingTo_;
+};

@@ -1,0 +1,181 @@
+#include "records_ui/sheet_tabs.h"
+
+#include "records/timesheet.h"
+#include "records_ui/controls.h"
+#include "records_ui/qt_text.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace rec = stampora::records;
+
+SheetTabs::SheetTabs(QWidget* parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("sheets"));
+    setAccessibleName(QStringLiteral("勤務表の表"));
+    detailFilter_.setSourceModel(&detailModel_);
+
+    addTab(createDetailPage(), QStringLiteral("明細"));
+
+    totalView_ = makeTable(QStringLiteral("集計"), &totalModel_, this);
+    // Its last column is a count, read on the right beside the others.
+    totalView_->horizontalHeader()->setStretchLastSection(false);
+    totalView_->setToolTip(QStringLiteral("行をダブルクリックするか Enter で、その社員の出勤簿を表示します"));
+    addTab(totalView_, QStringLiteral("集計"));
+
+    addTab(createBookPage(), QStringLiteral("出勤簿"));
+
+    findingView_ = makeTable(QStringLiteral("確認"), &findingModel_, this);
+    findingView_->setTextElideMode(Qt::ElideMiddle);
+    addTab(findingView_, QStringLiteral("確認"));
+
+    connect(numberFilterEdit_, &QLineEdit::textChanged, this, [this](const QString& number) {
+        detailFilter_.setNumber(number.trimmed());
+        showDetailCount();
+    });
+    connect(employeeView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { chooseEmployee(current.row()); });
+    connect(totalView_, &QTableView::activated, this,
+            [this](const QModelIndex& index) { showBookOf(totalRows_.numberAt(index.row())); });
+    createFilterAction();
+}
+
+QWidget* SheetTabs::createDetailPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* filterRow = new QHBoxLayout;
+    auto* filterLabel = new QLabel(QStringLiteral("社員番号で絞り込み"), page);
+    numberFilterEdit_ = new QLineEdit(page);
+    numberFilterEdit_->setObjectName(QStringLiteral("numberFilter"));
+    numberFilterEdit_->setAccessibleName(QStringLiteral("社員番号で絞り込み"));
+    numberFilterEdit_->setPlaceholderText(QStringLiteral("すべての社員"));
+    numberFilterEdit_->setClearButtonEnabled(true);
+    numberFilterEdit_->setMaximumWidth(200);
+    filterLabel->setBuddy(numberFilterEdit_);
+    detailCountLabel_ = new QLabel(page);
+    detailCountLabel_->setObjectName(QStringLiteral("detailCount"));
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(numberFilterEdit_);
+    filterRow->addSpacing(12);
+    filterRow->addWidget(detailCountLabel_, 1);
+    layout->addLayout(filterRow);
+    detailView_ = makeTable(QStringLiteral("明細"), &detailFilter_, page);
+    layout->addWidget(detailView_, 1);
+    return page;
+}
+
+QWidget* SheetTabs::createBookPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QHBoxLayout(page);
+    employeeView_ = makeTable(QStringLiteral("社員"), &employeeModel_, page);
+    employeeView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    employeeView_->setFixedWidth(150);
+    layout->addWidget(employeeView_);
+    auto* side = new QVBoxLayout;
+    bookTitle_ = new QLabel(page);
+    bookTitle_->setObjectName(QStringLiteral("bookTitle"));
+    bookTitle_->setTextFormat(Qt::PlainText);
+    bookTitle_->setFont(strongFont(bookTitle_->font()));
+    side->addWidget(bookTitle_);
+    bookView_ = makeTable(QStringLiteral("出勤簿"), &bookModel_, page);
+    bookView_->setSelectionMode(QAbstractItemView::NoSelection);
+    side->addWidget(bookView_, 1);
+    layout->addLayout(side, 1);
+    return page;
+}
+
+// Ctrl+F, from anywhere in the window.
+void SheetTabs::createFilterAction()
+{
+    auto* filter = new QAction(QStringLiteral("社員番号で絞り込み"), this);
+    filter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    filter->setShortcutContext(Qt::WindowShortcut);
+    addAction(filter);
+    connect(filter, &QAction::triggered, this, [this] {
+        setCurrentIndex(0);
+        numberFilterEdit_->setFocus();
+        numberFilterEdit_->selectAll();
+    });
+    numberFilterEdit_->setToolTip(
+        withShortcut(QStringLiteral("社員番号を入れると、その社員の行だけを表示します"), filter->shortcut()));
+}
+
+QList<QWidget*> SheetTabs::focusOrder() { return {this, numberFilterEdit_, detailView_}; }
+
+void SheetTabs::display(const Reading& reading)
+{
+    // What the user was looking at stays in view across a reload.
+    const int detailScroll = detailView_->verticalScrollBar()->value();
+    const QString employee = bookRows_.number() && reading_ && reading_->sheet
+        ? text(reading_->sheet->numbers.text(*bookRows_.number()))
+        : QString();
+
+    reading_ = reading;
+    detailModel_.change([&] { detailRows_.show(reading_); });
+    totalModel_.change([&] { totalRows_.show(reading_); });
+    employeeModel_.change([&] { employeeRows_.show(reading_); });
+    findingModel_.change([&] { findingRows_.show(reading_); });
+    for (QTableView* view : {detailView_, totalView_, findingView_, employeeView_})
+        fitColumns(view);
+    // A long folder path shows its ends; the whole of it is in the tooltip.
+    QHeaderView* findingHeader = findingView_->horizontalHeader();
+    findingHeader->resizeSection(FindingRows::Folder,
+                                 std::min(findingHeader->sectionSize(FindingRows::Folder), 220));
+    detailView_->verticalScrollBar()->setValue(detailScroll);
+
+    const int row = employeeRows_.rowOf(employee);
+    chooseEmployee(row >= 0 ? row : 0);
+    showDetailCount();
+}
+
+void SheetTabs::markCheck(bool sound)
+{
+    setTabText(indexOf(findingView_), sound ? QStringLiteral("確認") : QStringLiteral("確認（問題あり）"));
+}
+
+void SheetTabs::showDetailCount()
+{
+    const int all = detailModel_.rowCount();
+    const int shown = detailFilter_.rowCount();
+    detailCountLabel_->setText(shown == all ? QStringLiteral("%1 行").arg(all)
+                                            : QStringLiteral("%1 行（全 %2 行のうち）").arg(shown).arg(all));
+}
+
+void SheetTabs::chooseEmployee(int row)
+{
+    const std::optional<std::uint32_t> number = employeeRows_.numberAt(row);
+    if (number && employeeView_->currentIndex().row() != row) {
+        // Comes back here through currentRowChanged.
+        employeeView_->setCurrentIndex(employeeModel_.index(row, 0));
+        return;
+    }
+    bookModel_.change([&] { bookRows_.show(reading_, number); });
+    fitColumns(bookView_);
+    if (number && reading_ && reading_->sheet) {
+        const rec::Timesheet& sheet = *reading_->sheet;
+        bookTitle_->setText(QStringLiteral("社員番号 %1　　期間 %2")
+                                .arg(text(sheet.numbers.text(*number)),
+                                     text(rec::periodText(sheet.days.value_or(sheet.range)))));
+    } else {
+        bookTitle_->setText(QStringLiteral("この期間に記録のある社員はいません"));
+    }
+}
+
+void SheetTabs::showBookOf(const QString& number)
+{
+    const int row = employeeRows_.rowOf(number);
+    if (row < 0)
+        return;
+    chooseEmployee(row);
+    setCurrentIndex(indexOf(bookView_->parentWidget()));
+}

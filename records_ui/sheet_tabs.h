@@ -1,0 +1,60 @@
+#pragma once
+
+// The records window's tables, one tab each: 明細 with its filter by
+// employee number, 集計, each employee's 出勤簿 and the check (確認). Shows
+// a reading in all of them and keeps in view what the user was looking at.
+#include "records_ui/reading.h"
+#include "records_ui/sheet_rows.h"
+#include "records_ui/text_model.h"
+
+#include <QTabWidget>
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+class SheetTabs : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit SheetTabs(QWidget* parent = nullptr);
+
+    void display(const Reading& reading);
+    // Brings the 出勤簿 of an employee number to the front.
+    void showBookOf(const QString& number);
+    // Says on the check's tab whether it found a problem.
+    void markCheck(bool sound);
+
+    const FindingRows& findings() const { return findingRows_; }
+    int employees() const { return employeeRows_.rowCount(); }
+    // The controls that take focus, in order, the tabs themselves first.
+    QList<QWidget*> focusOrder();
+
+private:
+    QWidget* createDetailPage();
+    QWidget* createBookPage();
+    void createFilterAction();
+    void chooseEmployee(int row);
+    void showDetailCount();
+
+    Reading reading_;
+    DetailRows detailRows_;
+    TotalRows totalRows_;
+    EmployeeRows employeeRows_;
+    BookRows bookRows_;
+    FindingRows findingRows_;
+    TextModel detailModel_{detailRows_};
+    NumberFilter detailFilter_;
+    TextModel totalModel_{totalRows_};
+    TextModel employeeModel_{employeeRows_};
+    TextModel bookModel_{bookRows_};
+    TextModel findingModel_{findingRows_};
+
+    QLineEdit* numberFilterEdit_ = nullptr;
+    QLabel* detailCountLabel_ = nullptr;
+    QTableView* detailView_ = nullptr;
+    QTableView* totalView_ = nullptr;
+    QTableView* employeeView_ = nullptr;
+    QLabel* bookTitle_ = nullptr;
+    QTableView* bookView_ = nullptr;
+    QTableView* findingView_ = nullptr;
+};

@@ -1,0 +1,397 @@
+#include "records_ui/source_panel.h"
+
+#include "records/figures.h"
+#include "records/folder_reading.h"
+#include "records_ui/controls.h"
+#include "records_ui/qt_dates.h"
+#include "records_ui/qt_text.h"
+#include "records_ui/window_settings.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStringListModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+namespace rec = stampora::records;
+
+SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->addWidget(createFolderBox(), 1);
+    layout->addWidget(createPeriodBox());
+    layout->addWidget(createFigureBox());
+    setMinimumWidth(sizeHint().width());
+    createActions();
+    connectControls();
+}
+
+QGroupBox* SourcePanel::createFolderBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("記録のフォルダ"), this);
+    auto* layout = new QVBoxLayout(box);
+    folderModel_ = new QStringListModel(this);
+    folderView_ = new QListView(box);
+    folderView_->setObjectName(QStringLiteral("folders"));
+    folderView_->setAccessibleName(QStringLiteral("記録のフォルダ"));
+    folderView_->setModel(folderModel_);
+    folderView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    folderView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    folderView_->setTextElideMode(Qt::ElideMiddle);
+    folderView_->setMinimumHeight(80);
+    layout->addWidget(folderView_);
+    auto* buttons = new QHBoxLayout;
+    addFolderButton_ = makeButton(QStringLiteral("追加…"), box);
+    addFolderButton_->setObjectName(QStringLiteral("addFolder"));
+    removeFolderButton_ = makeButton(QStringLiteral("外す"), box);
+    removeFolderButton_->setObjectName(QStringLiteral("removeFolder"));
+    buttons->addWidget(addFolderButton_);
+    buttons->addWidget(removeFolderButton_);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    return box;
+}
+
+QGroupBox* SourcePanel::createPeriodBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("期間"), this);
+    auto* layout = new QGridLayout(box);
+    monthChoice_ = new QRadioButton(QStringLiteral("月"), box);
+    monthChoice_->setObjectName(QStringLiteral("monthChoice"));
+    rangeChoice_ = new QRadioButton(QStringLiteral("日付で指定"), box);
+    rangeChoice_->setObjectName(QStringLiteral("rangeChoice"));
+    auto* kinds = new QButtonGroup(box);
+    kinds->addButton(monthChoice_);
+    kinds->addButton(rangeChoice_);
+    monthChoice_->setChecked(true);
+    previousMonthButton_ = new QToolButton(box);
+    previousMonthButton_->setObjectName(QStringLiteral("previousMonth"));
+    previousMonthButton_->setText(QStringLiteral("◀"));
+    previousMonthButton_->setAccessibleName(QStringLiteral("前の月"));
+    nextMonthButton_ = new QToolButton(box);
+    nextMonthButton_->setObjectName(QStringLiteral("nextMonth"));
+    nextMonthButton_->setText(QStringLiteral("▶"));
+    nextMonthButton_->setAccessibleName(QStringLiteral("次の月"));
+    for (QToolButton* b : {previousMonthButton_, nextMonthButton_})
+        b->setFocusPolicy(Qt::StrongFocus);
+    monthEdit_ = new QDateEdit(box);
+    monthEdit_->setObjectName(QStringLiteral("month"));
+    monthEdit_->setAccessibleName(QStringLiteral("月"));
+    monthEdit_->setDisplayFormat(QStringLiteral("yyyy年MM月"));
+    monthEdit_->setAlignment(Qt::AlignCenter);
+    fromEdit_ = new QDateEdit(box);
+    fromEdit_->setObjectName(QStringLiteral("from"));
+    fromEdit_->setAccessibleName(QStringLiteral("開始日"));
+    toEdit_ = new QDateEdit(box);
+    toEdit_->setObjectName(QStringLiteral("to"));
+    toEdit_->setAccessibleName(QStringLiteral("終了日"));
+    for (QDateEdit* e : {fromEdit_, toEdit_}) {
+        e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        e->setCalendarPopup(true);
+    }
+    auto* monthRow = new QHBoxLayout;
+    monthRow->addWidget(previousMonthButton_);
+    monthRow->addWidget(monthEdit_, 1);
+    monthRow->addWidget(nextMonthButton_);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(fromEdit_, 1);
+    rangeRow->addWidget(new QLabel(QStringLiteral("〜"), box));
+    rangeRow->addWidget(toEdit_, 1);
+    layout->addWidget(monthChoice_, 0, 0, 1, 2);
+    layout->addLayout(monthRow, 1, 0, 1, 2);
+    layout->addWidget(rangeChoice_, 2, 0, 1, 2);
+    layout->addLayout(rangeRow, 3, 0, 1, 2);
+    return box;
+}
+
+QGroupBox* SourcePanel::createFigureBox()
+{
+    auto* box = new QGroupBox(QStringLiteral("計算の設定"), this);
+    auto* layout = new QFormLayout(box);
+    weekStartBox_ = new QComboBox(box);
+    weekStartBox_->setObjectName(QStringLiteral("weekStart"));
+    holidayBox_ = new QComboBox(box);
+    holidayBox_->setObjectName(QStringLiteral("legalHoliday"));
+    weeklyHoursBox_ = new QComboBox(box);
+    weeklyHoursBox_->setObjectName(QStringLiteral("weeklyHours"));
+    for (int day = 0; day < rec::weekdayCount; ++day) {
+        const QString name = text(rec::weekdayName(day)) + QStringLiteral("曜日");
+        weekStartBox_->addItem(name, day);
+        holidayBox_->addItem(name, day);
+    }
+    holidayBox_->addItem(QStringLiteral("なし"), -1);
+    for (const int hours : {40, 44})
+        if (rec::validWeeklyHours(hours))
+            weeklyHoursBox_->addItem(QStringLiteral("%1 時間").arg(hours), hours);
+    weekStartBox_->setAccessibleName(QStringLiteral("週の起算日"));
+    holidayBox_->setAccessibleName(QStringLiteral("法定休日"));
+    weeklyHoursBox_->setAccessibleName(QStringLiteral("週の法定労働時間"));
+    weeklyHoursBox_->setToolTip(QStringLiteral("44 時間は特例措置対象事業場だけ"));
+    layout->addRow(QStringLiteral("週の起算日"), weekStartBox_);
+    layout->addRow(QStringLiteral("法定休日"), holidayBox_);
+    layout->addRow(QStringLiteral("週の法定労働時間"), weeklyHoursBox_);
+    return box;
+}
+
+// The shortcuts of the column's controls work anywhere in the window.
+void SourcePanel::createActions()
+{
+    const auto action = [this](const QString& name, const QKeySequence& keys, QAbstractButton* button,
+                               auto slot) {
+        auto* a = new QAction(name, this);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, slot);
+        button->setToolTip(withShortcut(name, keys));
+        return a;
+    };
+    action(QStringLiteral("フォルダを追加"), QKeySequence(Qt::CTRL | Qt::Key_O), addFolderButton_,
+           &SourcePanel::chooseFolder);
+    previousMonthAction_ = action(QStringLiteral("前の月"), QKeySequence(Qt::ALT | Qt::Key_Left),
+                                  previousMonthButton_, [this] { stepMonth(-1); });
+    nextMonthAction_ = action(QStringLiteral("次の月"), QKeySequence(Qt::ALT | Qt::Key_Right),
+                              nextMonthButton_, [this] { stepMonth(1); });
+
+    auto* remove = new QAction(QStringLiteral("フォルダを外す"), folderView_);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    folderView_->addAction(remove);
+    connect(remove, &QAction::triggered, this, &SourcePanel::removeChosenFolders);
+    removeFolderButton_->setToolTip(
+        QStringLiteral("選んだフォルダを一覧から外します（一覧で Delete）。記録ファイルはそのままです"));
+}
+
+void SourcePanel::connectControls()
+{
+    connect(monthChoice_, &QRadioButton::toggled, this, &SourcePanel::periodKindChanged);
+    for (QDateEdit* e : {monthEdit_, fromEdit_, toEdit_})
+        connect(e, &QDateEdit::dateChanged, this, [this] {
+            rememberPeriod();
+            changedHere();
+        });
+    for (QComboBox* box : {weekStartBox_, holidayBox_, weeklyHoursBox_})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+            rememberFigures();
+            changedHere();
+        });
+    connect(addFolderButton_, &QPushButton::clicked, this, &SourcePanel::chooseFolder);
+    connect(removeFolderButton_, &QPushButton::clicked, this, &SourcePanel::removeChosenFolders);
+    connect(previousMonthButton_, &QToolButton::clicked, this, [this] { stepMonth(-1); });
+    connect(nextMonthButton_, &QToolButton::clicked, this, [this] { stepMonth(1); });
+    connect(folderView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SourcePanel::updateRemoveButton);
+}
+
+QList<QWidget*> SourcePanel::focusOrder() const
+{
+    return {folderView_,  addFolderButton_, removeFolderButton_, monthChoice_,  previousMonthButton_,
+            monthEdit_,   nextMonthButton_, rangeChoice_,        fromEdit_,     toEdit_,
+            weekStartBox_, holidayBox_,     weeklyHoursBox_};
+}
+
+void SourcePanel::restore(const StartOptions& options)
+{
+    restoring_ = true;
+    QSettings settings;
+    if (options.folders) {
+        setFolders(*options.folders);
+    } else {
+        std::vector<std::filesystem::path> remembered;
+        for (const QString& folder : settings.value(window_settings::folders).toStringList())
+            remembered.emplace_back(folder.toStdString());
+        setFolders(remembered);
+    }
+    const QDate today = QDate::currentDate();
+    const bool range = !options.month
+        && settings.value(window_settings::periodKind).toString() == QLatin1String(window_settings::periodRange);
+    monthEdit_->setDate(firstOfMonth(options.month.value_or(today)));
+    fromEdit_->setDate(settings.value(window_settings::periodFrom, firstOfMonth(today)).toDate());
+    toEdit_->setDate(settings.value(window_settings::periodTo, today).toDate());
+    (range ? rangeChoice_ : monthChoice_)->setChecked(true);
+    periodKindChanged();
+
+    const auto choose = [](QComboBox* box, const QVariant& value) {
+        const int index = box->findData(value.toInt());
+        if (index >= 0)
+            box->setCurrentIndex(index);
+    };
+    const rec::FigureSettings defaults;
+    choose(weekStartBox_, settings.value(window_settings::weekStart, defaults.weekStart));
+    choose(holidayBox_, settings.value(window_settings::legalHoliday, defaults.legalHoliday.value_or(-1)));
+    choose(weeklyHoursBox_, settings.value(window_settings::weeklyHours, defaults.weeklyHours));
+    restoring_ = false;
+}
+
+// Remembered only when changed here: folders and a month given on the
+// command line are for that run.
+void SourcePanel::rememberFolders()
+{
+    if (restoring_)
+        return;
+    QSettings().setValue(window_settings::folders, folderModel_->stringList());
+}
+
+void SourcePanel::rememberPeriod()
+{
+    if (restoring_)
+        return;
+    QSettings settings;
+    settings.setValue(window_settings::periodKind,
+                      QLatin1String(rangeChoice_->isChecked() ? window_settings::periodRange
+                                                              : window_settings::periodMonth));
+    settings.setValue(window_settings::periodFrom, fromEdit_->date());
+    settings.setValue(window_settings::periodTo, toEdit_->date());
+}
+
+void SourcePanel::rememberFigures()
+{
+    if (restoring_)
+        return;
+    QSettings settings;
+    settings.setValue(window_settings::weekStart, weekStartBox_->currentData());
+    settings.setValue(window_settings::legalHoliday, holidayBox_->currentData());
+    settings.setValue(window_settings::weeklyHours, weeklyHoursBox_->currentData());
+}
+
+void SourcePanel::changedHere()
+{
+    if (!restoring_)
+        emit changed();
+}
+
+void SourcePanel::periodKindChanged()
+{
+    const bool month = monthChoice_->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{previousMonthButton_, monthEdit_, nextMonthButton_})
+        w->setEnabled(month);
+    fromEdit_->setEnabled(!month);
+    toEdit_->setEnabled(!month);
+    previousMonthAction_->setEnabled(month);
+    nextMonthAction_->setEnabled(month);
+    rememberPeriod();
+    changedHere();
+}
+
+void SourcePanel::updateRemoveButton()
+{
+    removeFolderButton_->setEnabled(folderView_->selectionModel()->hasSelection());
+}
+
+std::vector<std::filesystem::path> SourcePanel::folders() const
+{
+    std::vector<std::filesystem::path> out;
+    for (const QString& folder : folderModel_->stringList())
+        out.emplace_back(folder.toStdString());
+    return out;
+}
+
+void SourcePanel::setFolders(const std::vector<std::filesystem::path>& folders)
+{
+    QStringList list;
+    for (const std::filesystem::path& folder : folders)
+        list << QString::fromStdString(folder.string());
+    folderModel_->setStringList(list);
+    rememberFolders();
+    updateRemoveButton();
+    changedHere();
+}
+
+void SourcePanel::addFolder(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> list = folders();
+    list.push_back(folder);
+    try {
+        rec::refuseRepeatedFolders(list);
+    } catch (const std::exception& e) {
+        showFailure(window(), QStringLiteral("フォルダを追加できません"), QString::fromStdString(e.what()));
+        return;
+    }
+    setFolders(list);
+}
+
+void SourcePanel::chooseFolder()
+{
+    QFileDialog dialog(window(), QStringLiteral("記録のフォルダを追加"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    const QStringList list = folderModel_->stringList();
+    dialog.setDirectory(list.isEmpty() ? QDir::homePath() : QFileInfo(list.back()).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    addFolder(dialog.selectedFiles().front().toStdString());
+}
+
+void SourcePanel::removeChosenFolders()
+{
+    QList<int> rows;
+    for (const QModelIndex& index : folderView_->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (const int row : rows)
+        folderModel_->removeRows(row, 1);
+    rememberFolders();
+    updateRemoveButton();
+    emit changed();
+}
+
+void SourcePanel::stepMonth(int months)
+{
+    if (!monthChoice_->isChecked())
+        return;
+    monthEdit_->setDate(firstOfMonth(monthEdit_->date()).addMonths(months));
+}
+
+bool SourcePanel::periodValid() const
+{
+    return !rangeChoice_->isChecked() || fromEdit_->date() <= toEdit_->date();
+}
+
+rec::DateRange SourcePanel::range() const
+{
+    if (monthChoice_->isChecked()) {
+        const QDate month = monthEdit_->date();
+        return rec::monthRange(month.year(), month.month());
+    }
+    return {dayOfDate(fromEdit_->date()), dayOfDate(toEdit_->date())};
+}
+
+rec::FigureSettings SourcePanel::figureSettings() const
+{
+    rec::FigureSettings settings;
+    settings.weekStart = weekStartBox_->currentData().toInt();
+    const int holiday = holidayBox_->currentData().toInt();
+    settings.legalHoliday = holiday >= 0 ? std::optional<int>(holiday) : std::nullopt;
+    settings.weeklyHours = weeklyHoursBox_->currentData().toInt();
+    return settings;
+}
+
+QString SourcePanel::periodName() const
+{
+    if (monthChoice_->isChecked())
+        return monthEdit_->date().toString(QStringLiteral("yyyy-MM"));
+    return fromEdit_->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_')
+        + toEdit_->date().toString(QStringLiteral("yyyy-MM-dd"));
+}

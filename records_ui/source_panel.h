@@ -1,0 +1,97 @@
+#pragma once
+
+// The records window's left column: which folders are read, for which
+// period, with which figures' settings. It remembers what the user changes
+// here (window_settings.h) and says when the reading should be done again.
+#include "records/calendar.h"
+#include "records/figures.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QListView;
+class QPushButton;
+class QRadioButton;
+class QStringListModel;
+class QToolButton;
+
+// What the command line asks for; each given part wins over what was
+// remembered, for this run.
+struct StartOptions {
+    std::optional<std::vector<std::filesystem::path>> folders;
+    std::optional<QDate> month; // its first day
+};
+
+class SourcePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SourcePanel(QWidget* parent = nullptr);
+
+    // Shows what was remembered, or what the command line gave; says
+    // nothing of it through changed() and remembers none of it.
+    void restore(const StartOptions& options);
+
+    std::vector<std::filesystem::path> folders() const;
+    void setFolders(const std::vector<std::filesystem::path>& folders);
+    // Refused, with a message, when the folder is in the list already.
+    void addFolder(const std::filesystem::path& folder);
+    // Only while a month is chosen.
+    void stepMonth(int months);
+
+    // A range whose first day is after its last cannot be read.
+    bool periodValid() const;
+    stampora::records::DateRange range() const;
+    stampora::records::FigureSettings figureSettings() const;
+    // The period as a file name shows it: 2026-11, or 2026-11-09_2026-11-20.
+    QString periodName() const;
+
+    // The controls that take focus, top to bottom.
+    QList<QWidget*> focusOrder() const;
+
+public slots:
+    void chooseFolder();
+    void removeChosenFolders();
+
+signals:
+    // The folders, the period or the settings changed: read again.
+    void changed();
+
+private:
+    QGroupBox* createFolderBox();
+    QGroupBox* createPeriodBox();
+    QGroupBox* createFigureBox();
+    void createActions();
+    void connectControls();
+    void periodKindChanged();
+    void updateRemoveButton();
+    void changedHere();
+    void rememberFolders();
+    void rememberPeriod();
+    void rememberFigures();
+
+    QStringListModel* folderModel_ = nullptr;
+    QListView* folderView_ = nullptr;
+    QPushButton* addFolderButton_ = nullptr;
+    QPushButton* removeFolderButton_ = nullptr;
+    QRadioButton* monthChoice_ = nullptr;
+    QRadioButton* rangeChoice_ = nullptr;
+    QToolButton* previousMonthButton_ = nullptr;
+    QDateEdit* monthEdit_ = nullptr;
+    QToolButton* nextMonthButton_ = nullptr;
+    QDateEdit* fromEdit_ = nullptr;
+    QDateEdit* toEdit_ = nullptr;
+    QComboBox* weekStartBox_ = nullptr;
+    QComboBox* holidayBox_ = nullptr;
+    QComboBox* weeklyHoursBox_ = nullptr;
+    QAction* previousMonthAction_ = nullptr;
+    QAction* nextMonthAction_ = nullptr;
+    bool restoring_ = false;
+};

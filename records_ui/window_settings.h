@@ -1,0 +1,28 @@
+#pragma once
+
+// What the records window remembers between runs: the keys under which it
+// keeps each thing in QSettings (the program's own file, named in
+// app/timesheet_main.cpp). A key once shipped stays as it is, or the
+// users' remembered folders are lost.
+namespace window_settings {
+
+// The folders read, as a list of paths.
+inline constexpr char folders[] = "folders";
+
+// The period: its kind (periodMonth or periodRange) and the range's days.
+// The month itself is not kept: the window opens on this month.
+inline constexpr char periodKind[] = "period/kind";
+inline constexpr char periodMonth[] = "month";
+inline constexpr char periodRange[] = "range";
+inline constexpr char periodFrom[] = "period/from";
+inline constexpr char periodTo[] = "period/to";
+
+// The figures' settings, each as the number the library takes.
+inline constexpr char weekStart[] = "figures/weekStart";
+inline constexpr char legalHoliday[] = "figures/legalHoliday"; // -1: none
+inline constexpr char weeklyHours[] = "figures/weeklyHours";
+
+// The folder the last save went to, where the next one is suggested.
+inline constexpr char outputFolder[] = "output/folder";
+
+} // namespace window_settings
