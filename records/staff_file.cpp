@@ -219,7 +219,7 @@ std::string staffListText(const StaffList& list, std::string_view fileName)
             bytes.clear();
             if (!appendEncoded(bytes, fields[i], format.encoding))
                 throw StaffListError(fileName, line,
-                                     list.columns()[i] + " の「" + fields[i] + "」に"
+                                     list.columns()[i] + " の「" + fields[i] + "」に "
                                          + (format.encoding == StaffEncoding::Cp932
                                                 ? "CP932 (Shift_JIS) で書けない文字があります"
                                                 : "UTF-8 でないバイトがあります"));

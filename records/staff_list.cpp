@@ -175,7 +175,7 @@ const Employee* StaffList::find(std::string_view number) const
 
 const Employee* StaffList::leadingZeroTwin(std::string_view recordNumber) const
 {
-    if (find(recordNumber) != nullptr)
+    if (recordNumber.empty() || find(recordNumber) != nullptr)
         return nullptr;
     const auto found = byNumberWithoutZeros_.find(withoutLeadingZeros(recordNumber));
     return found == byNumberWithoutZeros_.end() ? nullptr : &employees_[found->second];

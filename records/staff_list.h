@@ -121,8 +121,8 @@ public:
     // nullptr when none. In a list with a number twice, the first.
     const Employee* find(std::string_view number) const;
     // The employee whose number differs from `recordNumber` only in leading
-    // zeros ("7" for "0007", "0007" for "7"); nullptr when none, and when
-    // `recordNumber` itself is on the list. Constant time.
+    // zeros ("7" for "0007", "0007" for "7"); nullptr when none, when
+    // `recordNumber` itself is on the list and when it is empty. Constant time.
     const Employee* leadingZeroTwin(std::string_view recordNumber) const;
     // Everyone on the payroll on some day from `first` to `last`, in the
     // list's order: the people on the sheets even without a stamp.
