@@ -7,6 +7,13 @@
 // text, matched exactly as the record files hold them. Reading and writing
 // the file are in records/staff_file.h; both refuse a list that problem()
 // finds fault with, so a list read from a file never has one.
+//
+// Its users: the timesheet shows find(number)->name() after each number,
+// puts employedDuring(first, last) on the sheets even without a stamp, marks
+// a row with markFor(number, day), and where find has nothing but
+// leadingZeroTwin has, warns with leadingZeroWarning. The window edits with
+// addEmployee, setField and ensureColumn, shows problem() and writes with
+// writeStaffList; a list not yet kept starts from staffListFromNumbers.
 #include <cstdint>
 #include <functional>
 #include <optional>
