@@ -14,7 +14,8 @@
 namespace stampora::records {
 
 // Orders `items` by key(item) (below keyCount), then by `less` within a
-// key. Items must be default-constructible and copyable.
+// key. Each item is copied once, in its new order: where each goes is found
+// first, so the sorted items are written one after another.
 template <class T, class Key, class Less>
 void countingSort(std::vector<T>& items, std::size_t keyCount, Key key, Less less)
 {
@@ -23,11 +24,13 @@ void countingSort(std::vector<T>& items, std::size_t keyCount, Key key, Less les
         ++next[key(item) + 1];
     for (std::size_t k = 1; k < next.size(); ++k)
         next[k] += next[k - 1];
+    std::vector<std::size_t> source(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        source[next[key(items[i])]++] = i;
     std::vector<T> sorted;
     reserveLarge(sorted, items.size());
-    sorted.resize(items.size());
-    for (const T& item : items)
-        sorted[next[key(item)]++] = item;
+    for (const std::size_t i : source)
+        sorted.push_back(items[i]);
     // Each key's items now end where the next key's begin.
     auto begin = sorted.begin();
     for (std::size_t k = 0; k < keyCount; ++k) {

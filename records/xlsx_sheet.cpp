@@ -65,13 +65,14 @@ std::string headerText(std::string_view text)
     return out;
 }
 
-} // namespace
-
+// Throws SheetError for what the library reports.
 void check(lxw_error error, const std::filesystem::path& file)
 {
     if (error != LXW_NO_ERROR)
         throw SheetError(file.string() + ": セルを書き込めません（" + lxw_strerror(error) + "）");
 }
+
+} // namespace
 
 XlsxBook::XlsxBook(const std::filesystem::path& file) : file_(file)
 {

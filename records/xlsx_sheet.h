@@ -18,9 +18,6 @@
 
 namespace stampora::records {
 
-// Throws SheetError for what the library reports.
-void check(lxw_error error, const std::filesystem::path& file);
-
 // A workbook that is closed, and so written, exactly once.
 class XlsxBook {
 public:
@@ -73,7 +70,6 @@ public:
     XlsxSheet(lxw_workbook* book, const std::string& name, const XlsxFormats& formats,
               const std::filesystem::path& file);
 
-    lxw_worksheet* get() const { return sheet_; }
     const XlsxFormats& formats() const { return formats_; }
 
     // Empty text is a blank cell, ruled when its format is.

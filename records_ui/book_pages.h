@@ -31,8 +31,7 @@ struct BookPage {
 
 // The books of a timesheet on their pages. Its pages point into its books:
 // it moves, and is not copied.
-class BookLayout {
-public:
+struct BookLayout {
     BookLayout() = default;
     BookLayout(BookLayout&&) = default;
     BookLayout& operator=(BookLayout&&) = default;
