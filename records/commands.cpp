@@ -1,10 +1,13 @@
 #include "records/commands.h"
 
+#include "records/calendar.h"
 #include "records/check.h"
+#include "records/csv_writer.h"
+#include "records/figures.h"
 #include "records/folder_reading.h"
 #include "records/output_file.h"
-#include "records/sheets.h"
 #include "records/timesheet.h"
+#include "records/timesheet_saving.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,9 @@
 #include "records_ui/book_pages.h"
 
+#include "records/cell_texts.h"
 #include "records/output_file.h"
-#include "records/sheets.h"
+#include "records/table_shades.h"
+#include "records_ui/qt_text.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -20,13 +22,7 @@ namespace rec = stampora::records;
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 constexpr double marginMm = 12.0;
-
-// The 合計 table under the days: 集計's columns without the number.
-constexpr std::size_t totalColumns = rec::totalHeaders.size() - 1;
 
 // Lengths in millimetres on the page, turned into the device's pixels.
 class Page {
@@ -68,22 +64,40 @@ private:
     QRectF area_;
 };
 
+// A table of lines of type T under N headers: each line's texts, and the
+// shade it is drawn with, if any.
+template <std::size_t N, class T>
+struct Table {
+    const std::array<std::string_view, N>& headers;
+    std::span<const T> lines;
+    const std::array<std::string, N>& (*cells)(const T&);
+    std::optional<QColor> (*shade)(const T&) = nullptr;
+};
+
+const std::array<std::string, rec::bookHeaders.size()>& dayCells(const rec::BookDay& day)
+{
+    return day.texts;
+}
+
+const std::array<std::string, rec::bookTotalColumns>& totalCells(const rec::BookTotal& total)
+{
+    return total.texts;
+}
+
 // A table's columns: each as wide as its widest text, all shrunk together
 // when they would not fit the page.
-template <std::size_t N>
+template <std::size_t N, class T>
 std::array<double, N> columnWidths(const Page& page, QPaintDevice* device, const QFont& font,
-                                   const std::array<std::string_view, N>& headers,
-                                   const std::vector<std::array<std::string, N>>& rows,
-                                   double widthMm, bool fill)
+                                   const Table<N, T>& table, double widthMm, bool fill)
 {
     const QFontMetricsF metrics(font, device);
     const double padMm = 3.0;
     std::array<double, N> widths{};
     for (std::size_t c = 0; c < N; ++c)
-        widths[c] = metrics.horizontalAdvance(text(headers[c]));
-    for (const auto& row : rows)
+        widths[c] = metrics.horizontalAdvance(text(table.headers[c]));
+    for (const T& line : table.lines)
         for (std::size_t c = 0; c < N; ++c)
-            widths[c] = std::max(widths[c], metrics.horizontalAdvance(text(row[c])));
+            widths[c] = std::max(widths[c], metrics.horizontalAdvance(text(table.cells(line)[c])));
     double total = 0;
     for (double& w : widths) {
         w = w / page.px(1.0) + padMm;
@@ -101,21 +115,18 @@ std::array<double, N> columnWidths(const Page& page, QPaintDevice* device, const
 
 // Rows of a table with a header row: a grid, the header shaded, each cell
 // padded, figures on the right.
-template <std::size_t N>
+template <std::size_t N, class T>
 double drawTable(Page& page, double x, double y, double rowMm, const QFont& font,
-                 const std::array<double, N>& widths, const std::array<std::string_view, N>& headers,
-                 const std::vector<std::array<std::string, N>>& rows, std::size_t firstFigure,
-                 std::size_t lastFigure, const std::vector<bool>& shaded = {})
+                 const std::array<double, N>& widths, const Table<N, T>& table,
+                 std::size_t firstFigure, std::size_t lastFigure)
 {
     QPainter& p = page.painter();
-    const auto line = [&](double top, const auto& cells, bool header, bool shade) {
+    const auto line = [&](double top, const auto& cells, bool header, std::optional<QColor> shade) {
         double left = x;
         for (std::size_t c = 0; c < N; ++c) {
             const QRectF cell = page.rect(left, top, widths[c], rowMm);
-            if (header)
-                p.fillRect(cell, QColor(232, 232, 232));
-            else if (shade)
-                p.fillRect(cell, QColor(244, 244, 244));
+            if (shade)
+                p.fillRect(cell, *shade);
             p.setPen(QPen(Qt::black, page.px(0.15)));
             p.drawRect(cell);
             const bool right = !header && c >= firstFigure && c <= lastFigure;
@@ -125,47 +136,14 @@ double drawTable(Page& page, double x, double y, double rowMm, const QFont& font
             left += widths[c];
         }
     };
-    QFont bold = font;
-    bold.setBold(true);
-    line(y, headers, true, false);
+    line(y, table.headers, true, QColor::fromRgb(rec::headerShade));
     y += rowMm;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        line(y, rows[r], false, r < shaded.size() && shaded[r]);
+    for (const T& row : table.lines) {
+        line(y, table.cells(row), false,
+             table.shade != nullptr ? table.shade(row) : std::nullopt);
         y += rowMm;
     }
     return y;
-}
-
-struct EmployeeBook {
-    QString number;
-    std::vector<std::array<std::string, rec::bookHeaders.size()>> lines;
-    std::vector<bool> dayOff;   // the legal day off, shaded
-    std::vector<std::array<std::string, totalColumns>> totals;
-};
-
-std::vector<EmployeeBook> books(const rec::Timesheet& sheet)
-{
-    std::vector<EmployeeBook> out;
-    if (!sheet.days)
-        return out;
-    for (const std::uint32_t number : rec::numbersWithRows(sheet.rows)) {
-        EmployeeBook book;
-        book.number = text(sheet.numbers.text(number));
-        for (const rec::BookLine& line : rec::attendanceBook(sheet.rows, number, *sheet.days)) {
-            book.lines.push_back(rec::bookTexts(line));
-            book.dayOff.push_back(sheet.settings.legalHoliday
-                                  && rec::weekdayOf(line.day) == *sheet.settings.legalHoliday);
-        }
-        for (const rec::MonthTotal& total : rec::totalsOf(sheet.totals, number)) {
-            const std::array<std::string, rec::totalHeaders.size()> all =
-                rec::totalTexts(total, sheet.numbers);
-            std::array<std::string, totalColumns> texts;
-            std::copy(all.begin() + 1, all.end(), texts.begin());
-            book.totals.push_back(texts);
-        }
-        out.push_back(std::move(book));
-    }
-    return out;
 }
 
 // The heights of a page's parts, in millimetres.
@@ -175,16 +153,16 @@ constexpr double sealMm = 28.0;
 constexpr double longestRowMm = 6.0;
 constexpr double shortestRowMm = 4.2;
 
-double totalsMm(const EmployeeBook& book, double rowMm)
+double totalsMm(const rec::AttendanceBook& book, double rowMm)
 {
     return 4.0 + rowMm * static_cast<double>(book.totals.size() + 1);
 }
 
 // How many lines of days go on each page of one employee.
-std::vector<std::size_t> pageLines(const EmployeeBook& book, double heightMm, double& rowMm)
+std::vector<std::size_t> pageLines(const rec::AttendanceBook& book, double heightMm, double& rowMm)
 {
     const double body = heightMm - titleMm - footerMm;
-    const std::size_t lines = book.lines.size();
+    const std::size_t lines = book.days.size();
     // Everything on one page, the rows as tall as fits.
     for (rowMm = longestRowMm; rowMm >= shortestRowMm - 1e-9; rowMm -= 0.1) {
         if (rowMm * static_cast<double>(lines + 1) + totalsMm(book, rowMm) + sealMm <= body)
@@ -206,7 +184,68 @@ std::vector<std::size_t> pageLines(const EmployeeBook& book, double heightMm, do
     return pages;
 }
 
+// The page's title, number, period and settings above its days.
+void paintHeading(Page& page, const BookPage& at)
+{
+    const double width = page.widthMm();
+    page.write(page.rect(0, 0, width / 2, 10),
+               at.continued ? QStringLiteral("出勤簿（続き）") : QStringLiteral("出勤簿"),
+               page.font(18, true), Qt::AlignLeft | Qt::AlignVCenter);
+    page.write(page.rect(width / 2, 0, width / 2, 10),
+               QStringLiteral("社員番号　") + text(at.book->numberText), page.font(14, true),
+               Qt::AlignRight | Qt::AlignVCenter);
+    page.write(page.rect(0, 12, width, 5), QStringLiteral("期間　") + text(at.book->period),
+               page.font(10), Qt::AlignLeft | Qt::AlignVCenter);
+    page.write(page.rect(0, 17.5, width, 4.5), QStringLiteral("設定　") + text(at.book->settings),
+               page.font(8), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// The 合計 table under the last page's days, and the box for the seal of
+// whoever confirms the book, bottom right.
+void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y, const QFont& cellFont)
+{
+    const double width = page.widthMm();
+    y += 4.0;
+    page.write(page.rect(0, y, 20, at.rowMm), QStringLiteral("合計"),
+               page.font(cellFont.pointSizeF(), true), Qt::AlignLeft | Qt::AlignVCenter);
+    const Table<rec::bookTotalColumns, rec::BookTotal> totals{
+        rec::bookTotalHeaders, at.book->totals, totalCells};
+    const auto widths = columnWidths(page, device, cellFont, totals, width - 20, false);
+    drawTable(page, 20, y, at.rowMm, cellFont, widths, totals, 1, 7);
+    const double sealTop = page.heightMm() - footerMm - sealMm + 2;
+    const QRectF label = page.rect(width - 26, sealTop, 26, 5);
+    const QRectF box = page.rect(width - 26, sealTop + 5, 26, 20);
+    page.painter().setPen(QPen(Qt::black, page.px(0.2)));
+    page.painter().drawRect(label);
+    page.painter().drawRect(box);
+    page.write(label, QStringLiteral("確認印"), page.font(8), Qt::AlignCenter);
+}
+
 } // namespace
+
+BookLayout layBookPages(const rec::Timesheet& sheet, double heightMm)
+{
+    BookLayout layout;
+    layout.books = rec::attendanceBooks(sheet);
+    for (const rec::AttendanceBook& book : layout.books) {
+        double rowMm = longestRowMm;
+        const std::vector<std::size_t> counts = pageLines(book, heightMm, rowMm);
+        std::size_t first = 0;
+        for (std::size_t p = 0; p < counts.size(); ++p) {
+            layout.pages.push_back({&book, std::span(book.days).subspan(first, counts[p]), p > 0,
+                                    p + 1 == counts.size(), rowMm});
+            first += counts[p];
+        }
+    }
+    return layout;
+}
+
+std::optional<QColor> lineShade(const rec::BookDay& day)
+{
+    if (day.dayOff)
+        return QColor::fromRgb(rec::dayOffShade);
+    return std::nullopt;
+}
 
 void setUpBookPage(QPagedPaintDevice& device)
 {
@@ -218,87 +257,40 @@ void setUpBookPage(QPagedPaintDevice& device)
 int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timesheet& sheet)
 {
     Page page(painter, device);
-    const std::vector<EmployeeBook> all = books(sheet);
-    const QString period = text(sheet.days ? rec::periodText(*sheet.days) : rec::periodText(sheet.range));
-    const QString settings = text(rec::settingsText(sheet.settings));
-
-    struct Layout {
-        double rowMm = longestRowMm;
-        std::vector<std::size_t> pages;
-    };
-    std::vector<Layout> layouts;
-    int pageCount = 0;
-    for (const EmployeeBook& book : all) {
-        Layout layout;
-        layout.pages = pageLines(book, page.heightMm(), layout.rowMm);
-        pageCount += static_cast<int>(layout.pages.size());
-        layouts.push_back(std::move(layout));
-    }
-
+    const BookLayout layout = layBookPages(sheet, page.heightMm());
     const double width = page.widthMm();
+    const rec::AttendanceBook* book = nullptr;
+    std::array<double, rec::bookHeaders.size()> widths{};
     int pageNumber = 0;
-    for (std::size_t e = 0; e < all.size(); ++e) {
-        const EmployeeBook& book = all[e];
-        const Layout& layout = layouts[e];
-        const double points = std::clamp(layout.rowMm * 1.45, 6.5, 8.5);
+    for (const BookPage& at : layout.pages) {
+        const double points = std::clamp(at.rowMm * 1.45, 6.5, 8.5);
         const QFont cellFont = page.font(points);
-        const auto widths = columnWidths(page, &device, cellFont, rec::bookHeaders, book.lines, width, true);
-        std::array<std::string_view, totalColumns> totalHeaders;
-        std::copy(rec::totalHeaders.begin() + 1, rec::totalHeaders.end(), totalHeaders.begin());
-
-        std::size_t first = 0;
-        for (std::size_t p = 0; p < layout.pages.size(); ++p) {
-            if (pageNumber > 0)
-                device.newPage();
-            ++pageNumber;
-            const bool continued = p > 0;
-            page.write(page.rect(0, 0, width / 2, 10),
-                       continued ? QStringLiteral("出勤簿（続き）") : QStringLiteral("出勤簿"),
-                       page.font(18, true), Qt::AlignLeft | Qt::AlignVCenter);
-            page.write(page.rect(width / 2, 0, width / 2, 10),
-                       QStringLiteral("社員番号　") + book.number, page.font(14, true),
-                       Qt::AlignRight | Qt::AlignVCenter);
-            page.write(page.rect(0, 12, width, 5), QStringLiteral("期間　") + period,
-                       page.font(10), Qt::AlignLeft | Qt::AlignVCenter);
-            page.write(page.rect(0, 17.5, width, 4.5), QStringLiteral("設定　") + settings,
-                       page.font(8), Qt::AlignLeft | Qt::AlignVCenter);
-
-            const std::size_t count = layout.pages[p];
-            const std::vector<std::array<std::string, rec::bookHeaders.size()>> lines(
-                book.lines.begin() + static_cast<std::ptrdiff_t>(first),
-                book.lines.begin() + static_cast<std::ptrdiff_t>(first + count));
-            const std::vector<bool> shaded(book.dayOff.begin() + static_cast<std::ptrdiff_t>(first),
-                                           book.dayOff.begin() + static_cast<std::ptrdiff_t>(first + count));
-            double y = titleMm;
-            if (count > 0)
-                y = drawTable(page, 0, y, layout.rowMm, cellFont, widths, rec::bookHeaders, lines, 4, 9,
-                              shaded);
-            first += count;
-
-            if (p + 1 == layout.pages.size()) {
-                y += 4.0;
-                page.write(page.rect(0, y, 20, layout.rowMm), QStringLiteral("合計"),
-                           page.font(points, true), Qt::AlignLeft | Qt::AlignVCenter);
-                const auto totalWidths = columnWidths(page, &device, cellFont, totalHeaders,
-                                                      book.totals, width - 20, false);
-                drawTable(page, 20, y, layout.rowMm, cellFont, totalWidths, totalHeaders, book.totals,
-                          1, 7);
-                // The seal of whoever confirms the book, bottom right.
-                const double sealTop = page.heightMm() - footerMm - sealMm + 2;
-                const QRectF label = page.rect(width - 26, sealTop, 26, 5);
-                const QRectF box = page.rect(width - 26, sealTop + 5, 26, 20);
-                painter.setPen(QPen(Qt::black, page.px(0.2)));
-                painter.drawRect(label);
-                painter.drawRect(box);
-                page.write(label, QStringLiteral("確認印"), page.font(8), Qt::AlignCenter);
-            }
-            page.write(page.rect(0, page.heightMm() - 5, width, 5),
-                       QStringLiteral("勤務表　出勤簿　社員番号 %1").arg(book.number), page.font(7),
-                       Qt::AlignLeft | Qt::AlignVCenter);
-            page.write(page.rect(0, page.heightMm() - 5, width, 5),
-                       QStringLiteral("%1 / %2").arg(pageNumber).arg(pageCount), page.font(7),
-                       Qt::AlignRight | Qt::AlignVCenter);
+        // The columns fit the whole book's texts, alike on each of its pages.
+        if (at.book != book) {
+            book = at.book;
+            const Table<rec::bookHeaders.size(), rec::BookDay> all{rec::bookHeaders, book->days,
+                                                                   dayCells, lineShade};
+            widths = columnWidths(page, &device, cellFont, all, width, true);
         }
+        if (pageNumber > 0)
+            device.newPage();
+        ++pageNumber;
+        paintHeading(page, at);
+        double y = titleMm;
+        if (!at.days.empty()) {
+            const Table<rec::bookHeaders.size(), rec::BookDay> days{rec::bookHeaders, at.days,
+                                                                    dayCells, lineShade};
+            y = drawTable(page, 0, y, at.rowMm, cellFont, widths, days, 4, 9);
+        }
+        if (at.last)
+            paintTotals(page, &device, at, y, cellFont);
+        const QString number = text(at.book->numberText);
+        page.write(page.rect(0, page.heightMm() - 5, width, 5),
+                   QStringLiteral("勤務表　出勤簿　社員番号 %1").arg(number), page.font(7),
+                   Qt::AlignLeft | Qt::AlignVCenter);
+        page.write(page.rect(0, page.heightMm() - 5, width, 5),
+                   QStringLiteral("%1 / %2").arg(pageNumber).arg(layout.pages.size()), page.font(7),
+                   Qt::AlignRight | Qt::AlignVCenter);
     }
     return pageNumber;
 }

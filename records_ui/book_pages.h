@@ -3,16 +3,51 @@
 // The 出勤簿 on paper: one employee to an A4 page, every day of the period,
 // the month totals, the period and settings, and a box for the seal. A
 // month always fits its page; a longer period runs on to further pages of
-// the same employee, its header repeated. Every text is the library's.
+// the same employee, its header repeated. The books are the library's
+// (records/attendance_book.h): this lays them out on pages and draws them.
+#include "records/attendance_book.h"
 #include "records/timesheet.h"
 
+#include <QColor>
 #include <QString>
 
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
+
+// One printed page: an employee's book, the lines of its days it shows,
+// and whether the totals and the seal go under them.
+struct BookPage {
+    const stampora::records::AttendanceBook* book = nullptr;
+    std::span<const stampora::records::BookDay> days; // the table's lines, in order
+    bool continued = false;                           // not the book's first page
+    bool last = false;                                // the totals and the seal below
+    double rowMm = 0;                                 // the height of a table's row
+};
+
+// The books of a timesheet on their pages. Its pages point into its books:
+// it moves, and is not copied.
+struct BookLayout {
+    BookLayout() = default;
+    BookLayout(BookLayout&&) = default;
+    BookLayout& operator=(BookLayout&&) = default;
+    BookLayout(const BookLayout&) = delete;
+    BookLayout& operator=(const BookLayout&) = delete;
+
+    std::vector<stampora::records::AttendanceBook> books;
+    std::vector<BookPage> pages;
+};
+
+// Lays out the books of every employee with rows on pages `heightMm` tall
+// (within their margins).
+BookLayout layBookPages(const stampora::records::Timesheet& sheet, double heightMm);
+
+// The shade a line of days is drawn with, if any: the legal day off's.
+std::optional<QColor> lineShade(const stampora::records::BookDay& day);
 
 // Sets A4 portrait and its margins on the device.
 void setUpBookPage(QPagedPaintDevice& device);

@@ -14,6 +14,8 @@ std::int64_t dayOfText(const std::string& date)
     return stampMinute(*parseStampTime(date + " 00:00")) / minutesPerDay;
 }
 
+std::int64_t minuteOf(const std::string& text) { return stampMinute(*parseStampTime(text)); }
+
 TEST(StampMinute, RoundTripsThroughStampTime)
 {
     for (const char* text : {"1970/01/01 00:00", "1969/12/31 23:59", "2003/02/15 08:59",
@@ -151,6 +153,27 @@ TEST(MonthIndexes, ReadBackAcrossYearZero)
         const std::int64_t index = monthIndex(year, month);
         EXPECT_EQ(yearOfIndex(index), year);
         EXPECT_EQ(monthOfIndex(index), month);
+    }
+}
+
+// A month's bounds against the calendar as stampTime reads it.
+TEST(Months, CalendarMonthOfEveryDayOfTwoCenturies)
+{
+    const std::int64_t from = dayOf(minuteOf("1950/01/01 00:00"));
+    const std::int64_t to = dayOf(minuteOf("2150/01/01 00:00"));
+    CalendarMonth month;
+    for (std::int64_t day = from; day < to; ++day) {
+        const LocalDateTime t = stampTime(day * 1440);
+        const bool same = month.contains(day);
+        if (!same)
+            month = calendarMonthOf(day);
+        ASSERT_EQ(same, month.year == t.year && month.month == t.month && month.first < day)
+            << day;
+        ASSERT_TRUE(month.contains(day));
+        ASSERT_EQ(month.year, t.year);
+        ASSERT_EQ(month.month, t.month);
+        ASSERT_EQ(stampTime(month.first * 1440).day, 1);
+        ASSERT_EQ(stampTime(month.end * 1440).day, 1);
     }
 }
 

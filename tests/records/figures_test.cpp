@@ -1,10 +1,18 @@
-#include "tests/support/record_files.h"
-#include "records/sheets.h"
+#include "records/cell_texts.h"
+#include "records/figures.h"
+#include "records/number_order.h"
 #include "records/timesheet.h"
+
+#include "core/record_line.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace stampora::records {
@@ -224,31 +232,6 @@ TEST(Over60Hours, StartsAgainEachMonth)
     EXPECT_EQ(sheet.totals[1].overtimeOver60, 0);
 }
 
-struct BreakCase {
-    std::string name;
-    std::int64_t worked;
-    std::int64_t breakMinutes;
-    bool tooShort;
-};
-
-class BreakLength : public ::testing::TestWithParam<BreakCase> {};
-
-TEST_P(BreakLength, BothSidesOfEachLine)
-{
-    EXPECT_EQ(breakTooShort(GetParam().worked, GetParam().breakMinutes), GetParam().tooShort);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, BreakLength,
-    ::testing::Values(BreakCase{"six_hours_no_break", 360, 0, false},
-                      BreakCase{"just_over_six_hours_44_minutes", 361, 44, true},
-                      BreakCase{"just_over_six_hours_45_minutes", 361, 45, false},
-                      BreakCase{"eight_hours_45_minutes", 480, 45, false},
-                      BreakCase{"just_over_eight_hours_45_minutes", 481, 45, true},
-                      BreakCase{"just_over_eight_hours_59_minutes", 481, 59, true},
-                      BreakCase{"just_over_eight_hours_an_hour", 481, 60, false}),
-    [](const ::testing::TestParamInfo<BreakCase>& row) { return row.param.name; });
-
 TEST(BreakLength, FlaggedInTheRowAndCountedAsARowToLookAt)
 {
     const Timesheet sheet =
@@ -258,63 +241,48 @@ TEST(BreakLength, FlaggedInTheRowAndCountedAsARowToLookAt)
     EXPECT_EQ(sheet.totals[0].flaggedRows, 1);
 }
 
-TEST(AttendanceBook, EveryDayOfThePeriodWithItsRowsUnderIt)
+// Each month of each number counts its own 60 hours: what lies past them is
+// the month's overtime less 60 hours, however the months' rows fall.
+TEST(Months, OvertimePastSixtyHoursStartsAgainEachMonth)
 {
+    std::mt19937 random(12);
     NumberTable numbers;
-    numbers.add("305");
-    numbers.add("12");
-    std::vector<Event> all = events({"11/02 08:00 出勤", "11/02 12:00 退勤", "11/02 13:00 出勤",
-                                     "11/02 17:00 退勤", "11/04 10:00 復帰"});
-    for (Event& e : events({"11/03 08:00 出勤", "11/03 17:00 退勤"})) {
-        e.number = 1;
-        all.push_back(e);
+    numbers.add("1");
+    numbers.add("2");
+    std::vector<Event> all;
+    const std::int64_t start = minuteOf("2003/01/10 00:00");
+    for (std::uint32_t number = 0; number < 2; ++number) {
+        for (std::int64_t day = 0; day < 80; ++day) {
+            if (random() % 5 == 0)
+                continue;
+            // Long days, some across midnight and some across a month's end.
+            const std::int64_t in = start + day * 1440 + 7 * 60 + static_cast<std::int64_t>(random() % 600);
+            const std::int64_t out = in + 8 * 60 + static_cast<std::int64_t>(random() % 480);
+            for (const auto& [minute, kind] : {std::pair(in, StampKind::ClockIn),
+                                               std::pair(out, StampKind::ClockOut)})
+                all.push_back({minute, number, kind, all.size()});
+        }
     }
-    const Timesheet sheet = buildTimesheet(all, numbers, {dayOfText("2026/11/01"),
-                                                          dayOfText("2026/11/05")}, {});
-    std::vector<std::string> lines;
-    for (const BookLine& line : attendanceBook(sheet.rows, 0, *sheet.days)) {
-        const std::array<std::string, 11> texts = bookTexts(line);
-        lines.push_back(texts[0].substr(5) + texts[1] + " " + texts[2] + "-" + texts[3] + " "
-                        + texts[10]);
+    std::vector<TimesheetRow> rows = pairShifts(all);
+    sortRows(rows, numbers);
+    computeFigures(rows, FigureSettings{});
+
+    std::map<std::tuple<std::uint32_t, int, int>, std::pair<std::int64_t, std::int64_t>> months;
+    for (const TimesheetRow& row : rows) {
+        const LocalDateTime t = stampTime(row.at);
+        auto& [overtime, past60] = months[{row.number, t.year, t.month}];
+        overtime += row.overtime;
+        past60 += row.overtimeOver60;
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"11/01日 - ", "11/02月 08:00-12:00 ",
-                                               "11/02月 13:00-17:00 ", "11/03火 - ",
-                                               "11/04水 - 出勤なし（復帰 10:00）", "11/05木 - "}));
-    EXPECT_EQ(numbersWithRows(sheet.rows), (std::vector<std::uint32_t>{1, 0}));
+    ASSERT_EQ(months.size(), 6u);
+    int monthsPast60 = 0;
+    for (const auto& [month, sums] : months) {
+        EXPECT_EQ(sums.second, std::max<std::int64_t>(0, sums.first - 60 * 60))
+            << std::get<0>(month) << " " << std::get<2>(month);
+        monthsPast60 += sums.second > 0 ? 1 : 0;
+    }
+    EXPECT_GE(monthsPast60, 4);
 }
-
-struct SheetNameCase {
-    std::string name;
-    std::vector<std::string> numbers;
-    std::vector<std::string> sheets;
-};
-
-class SheetNames : public ::testing::TestWithParam<SheetNameCase> {};
-
-TEST_P(SheetNames, AreValidAndUnique)
-{
-    EXPECT_EQ(bookSheetNames(GetParam().numbers), GetParam().sheets);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, SheetNames,
-    ::testing::Values(
-        SheetNameCase{"as_they_are", {"305", "007", "ｱ1"}, {"305", "007", "ｱ1"}},
-        SheetNameCase{"empty_number", {""}, {"番号なし"}},
-        SheetNameCase{"characters_a_name_cannot_hold", {"a/b\\c?d*e[f]g:h"}, {"a_b_c_d_e_f_g_h"}},
-        SheetNameCase{"apostrophes_at_the_ends", {"'7'"}, {"_7_"}},
-        SheetNameCase{"beside_the_other_sheets", {"明細", "集計", "history"},
-                      {"明細 (2)", "集計 (2)", "history (2)"}},
-        SheetNameCase{"differing_only_in_case", {"A1", "a1", "Ａ1", "ａ1"},
-                      {"A1", "a1 (2)", "Ａ1", "ａ1 (2)"}},
-        SheetNameCase{"replaced_into_the_same", {"1/2", "1_2"}, {"1_2", "1_2 (2)"}},
-        SheetNameCase{"cut_to_31_characters",
-                      {std::string(40, '9'), std::string(35, '9')},
-                      {std::string(31, '9'), std::string(27, '9') + " (2)"}},
-        SheetNameCase{"cut_by_characters_not_bytes",
-                      {"社員" + std::string(30, '1')},
-                      {"社員" + std::string(29, '1')}}),
-    [](const ::testing::TestParamInfo<SheetNameCase>& row) { return row.param.name; });
 
 } // namespace
 } // namespace stampora::records

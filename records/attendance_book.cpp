@@ -1,0 +1,37 @@
+#include "records/attendance_book.h"
+
+#include "records/figures.h"
+
+#include <algorithm>
+
+namespace stampora::records {
+
+AttendanceBook attendanceBookOf(const Timesheet& sheet, std::uint32_t number)
+{
+    AttendanceBook book;
+    book.number = number;
+    book.numberText = sheet.numbers.text(number);
+    if (sheet.days) {
+        for (const BookLine& line : attendanceBook(sheet.rows, number, *sheet.days))
+            book.days.push_back({line, bookTexts(line), isLegalDayOff(line.day, sheet.settings)});
+        book.period = periodText(*sheet.days);
+    }
+    for (const MonthTotal& total : totalsOf(sheet.totals, number)) {
+        const std::array<std::string, totalHeaders.size()> all = totalTexts(total, sheet.numbers);
+        BookTotal& shown = book.totals.emplace_back();
+        shown.total = total;
+        std::copy(all.begin() + 1, all.end(), shown.texts.begin());
+    }
+    book.settings = settingsText(sheet.settings);
+    return book;
+}
+
+std::vector<AttendanceBook> attendanceBooks(const Timesheet& sheet)
+{
+    std::vector<AttendanceBook> books;
+    for (const std::uint32_t number : numbersWithRows(sheet.rows))
+        books.push_back(attendanceBookOf(sheet, number));
+    return books;
+}
+
+} // namespace stampora::records

@@ -1,0 +1,56 @@
+#pragma once
+
+// An employee's attendance book (出勤簿), put together once for whatever
+// shows it: the workbook's 出勤簿 sheet and the printed page draw this, so
+// that the two agree on every day, its texts and its shading.
+#include "records/book_lines.h"
+#include "records/cell_texts.h"
+#include "records/month_totals.h"
+#include "records/timesheet.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stampora::records {
+
+// The 合計 under the days: 集計's columns without the number.
+inline constexpr std::size_t bookTotalColumns = totalHeaders.size() - 1;
+inline constexpr std::array<std::string_view, bookTotalColumns> bookTotalHeaders = [] {
+    std::array<std::string_view, bookTotalColumns> headers{};
+    for (std::size_t c = 0; c < bookTotalColumns; ++c)
+        headers[c] = totalHeaders[c + 1];
+    return headers;
+}();
+
+// A line of the book: a day, with one of its rows or none.
+struct BookDay {
+    BookLine line;
+    std::array<std::string, bookHeaders.size()> texts; // bookTexts, under bookHeaders
+    bool dayOff = false;                                // the legal day off, shaded
+};
+
+// A month's totals, the figures for the sheet's cells and their texts.
+struct BookTotal {
+    MonthTotal total;
+    std::array<std::string, bookTotalColumns> texts; // under bookTotalHeaders
+};
+
+struct AttendanceBook {
+    std::uint32_t number = 0;
+    std::string numberText;
+    std::vector<BookDay> days;     // every day of the timesheet's days, in order
+    std::vector<BookTotal> totals; // the number's months, in order
+    std::string period;            // periodText of the days
+    std::string settings;          // settingsText
+};
+
+// The book of `number` in `sheet`; its days only when the sheet covers some.
+AttendanceBook attendanceBookOf(const Timesheet& sheet, std::uint32_t number);
+
+// The books of every number with rows, in the rows' order.
+std::vector<AttendanceBook> attendanceBooks(const Timesheet& sheet);
+
+} // namespace stampora::records

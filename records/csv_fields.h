@@ -1,0 +1,51 @@
+#pragma once
+
+// CSV records as a spreadsheet saves them (RFC 4180 quoting: a field in
+// quotation marks may hold commas, line breaks and "" for one quotation
+// mark), read from and written to bytes. Only the ASCII bytes , " CR LF
+// carry structure, and none of them can be part of a multi-byte character
+// in UTF-8 or code page 932, so the bytes are split before they are decoded.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stampora::records {
+
+// Why bytes are not CSV, and on which record.
+class CsvError : public std::runtime_error {
+public:
+    CsvError(int line, const std::string& reason)
+        : std::runtime_error(reason), line_(line)
+    {
+    }
+    int line() const { return line_; }
+
+private:
+    int line_ = 0;
+};
+
+struct CsvRecord {
+    std::vector<std::string> fields; // the bytes of each, quotes undone
+    int line = 0; // 1-based; a line break inside quotes does not start a new one
+};
+
+struct CsvTable {
+    std::vector<CsvRecord> records;
+    // How the first record ended: CR LF, LF, or nothing when no record ended
+    // with a line break.
+    std::optional<bool> crlf;
+};
+
+// The records of `bytes`. A record ends at LF or CR LF (a lone CR is part
+// of its field) or at the end of the bytes; an empty line is a record of
+// one empty field. Throws CsvError for a quotation mark left open and for
+// anything but a comma or a line end after a closing quotation mark.
+CsvTable readCsv(std::string_view bytes);
+
+// Appends `field` to `out`, in quotation marks when it holds a comma, a
+// quotation mark, CR or LF, or when `quote` asks for them.
+void appendCsvField(std::string& out, std::string_view field, bool quote = false);
+
+} // namespace stampora::records

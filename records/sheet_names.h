@@ -1,0 +1,19 @@
+#pragma once
+
+// The workbook's sheet names: 明細, 集計 and one attendance book (出勤簿) per
+// number, named as a spreadsheet allows.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stampora::records {
+
+inline constexpr std::string_view detailSheetName = "明細";
+inline constexpr std::string_view totalSheetName = "集計";
+
+// The 出勤簿 sheets' names, one per number in order: the number with what a
+// sheet name cannot hold replaced, at most 31 characters, unique among
+// themselves and beside 明細 and 集計 as a spreadsheet compares names.
+std::vector<std::string> bookSheetNames(const std::vector<std::string>& numbers);
+
+} // namespace stampora::records
