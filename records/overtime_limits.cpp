@@ -67,12 +67,13 @@ void MonthlyLimits::cover(std::int64_t month)
     last_ = last_ ? std::max(*last_, month) : month;
 }
 
-void MonthlyLimits::sort() const
+void MonthlyLimits::finish()
 {
     if (sorted_)
         return;
-    // Rows come number by number in time order, so this is rare: only a
-    // caller adding out of order pays for it, and equal keys are merged.
+    // Rows come number by number in time order, but numbers in the order
+    // people read them, not of their ids: one sort of the months, equal
+    // keys merged.
     std::stable_sort(sums_.begin(), sums_.end(), [](const Sum& a, const Sum& b) {
         return std::tie(a.number, a.month) < std::tie(b.number, b.month);
     });
@@ -101,9 +102,8 @@ const MonthlyLimits::Sum* MonthlyLimits::find(std::uint32_t number, std::int64_t
 std::optional<LimitFigures> MonthlyLimits::at(std::uint32_t number, std::int64_t month,
                                               const AgreementSettings& agreement) const
 {
-    if (!first_ || month < *first_ || month > *last_)
+    if (!first_ || month < *first_ || month > *last_ || !sorted_)
         return std::nullopt;
-    sort();
     const auto both = [&](std::int64_t m) {
         const Sum* sum = find(number, m);
         return sum ? sum->overtime + sum->holiday : 0;

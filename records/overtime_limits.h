@@ -62,6 +62,9 @@ public:
     void add(std::uint32_t number, std::int64_t month, std::int64_t overtime, std::int64_t holiday);
     // Marks a month as one the records cover, worked in or not.
     void cover(std::int64_t month);
+    // Once everything is added, before asking: a timesheet is then only
+    // read, from any thread.
+    void finish();
 
     // The month's figures; nothing for a month outside those the records
     // cover (before their first month or after their last).
@@ -79,10 +82,9 @@ private:
         std::int64_t holiday = 0;
     };
     const Sum* find(std::uint32_t number, std::int64_t month) const;
-    void sort() const;
 
-    mutable std::vector<Sum> sums_;   // sorted by number and month when first asked
-    mutable bool sorted_ = true;
+    std::vector<Sum> sums_;   // by number and month once finished
+    bool sorted_ = true;
     std::optional<std::int64_t> first_;
     std::optional<std::int64_t> last_;
 };

@@ -120,6 +120,7 @@ TEST(Limits, OutsideTheRecordsMonthsIsUnknown)
     MonthlyLimits limits;
     limits.add(1, monthIndex(2026, 5), h(10), 0);
     limits.cover(monthIndex(2026, 8));
+    limits.finish();
     EXPECT_FALSE(limits.at(1, monthIndex(2026, 4), plain));
     EXPECT_FALSE(limits.at(1, monthIndex(2026, 9), plain));
     const std::optional<LimitFigures> quiet = limits.at(2, monthIndex(2026, 8), plain);
@@ -138,6 +139,8 @@ TEST(Limits, AddedOutOfOrderSumsTheSame)
     outOfOrder.add(2, 99, h(5), 0);
     outOfOrder.add(1, 100, h(30), h(1));
     outOfOrder.add(1, 100, h(20), 0);
+    inOrder.finish();
+    outOfOrder.finish();
     const auto a = inOrder.at(1, 100, plain);
     const auto b = outOfOrder.at(1, 100, plain);
     ASSERT_TRUE(a && b);
