@@ -109,6 +109,10 @@ std::array<std::string, 9> totalTexts(const MonthTotal& total, const NumberTable
 // records do not cover, the average alone when it cannot be taken.
 std::array<std::string, 5> limitTexts(const std::optional<LimitFigures>& limits);
 
+// What the window says of the running month of someone at 80 % of a
+// monthly line.
+inline constexpr std::string_view nearLimitText = "上限に近い";
+
 // A 集計 row's texts under totalSheetHeaders.
 std::array<std::string, totalSheetHeaders.size()> totalSheetTexts(const MonthTotal& total,
                                                                   const NumberTable& numbers);
