@@ -104,6 +104,14 @@ int main(int argc, char** argv)
     timesheet->add_option("--weekly-hours", request.weeklyHours,
                           "週の法定労働時間: 40（既定）か 44（特例措置対象事業場）")
         ->type_name("時間");
+    timesheet->add_option("--closing-day", request.closingDay,
+                          "締め日: 1〜28 の日か 末（既定）。--month はこの日で締める給与の月")
+        ->type_name("日");
+    timesheet->add_option("--agreement-start", request.agreementStart,
+                          "36協定の起算月: 1〜12（既定 4）")
+        ->type_name("月");
+    timesheet->add_flag("--special-clause", request.specialClause,
+                        "36協定に特別条項がある（月45時間超を年6回まで、年720時間まで）");
     for (CLI::App* each : {&app, check, timesheet})
         for (CLI::Option* option : each->get_options())
             if (option->get_group() == "Options")

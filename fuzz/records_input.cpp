@@ -71,6 +71,9 @@ Plan planOf(const std::uint8_t* data, std::size_t size)
         plan.settings.legalHoliday = h[9] % 8;
     plan.settings.weekStart = h[10] % 7;
     plan.settings.weeklyHours = (h[10] & 0x80) != 0 ? 44 : 40;
+    plan.settings.agreement.startMonth = (h[9] >> 3 & 0x0F) % 12 + 1;
+    plan.settings.agreement.specialClause = (h[9] & 0x80) != 0;
+    plan.settings.closingDay = (h[11] >> 2) % 29;
     plan.hasFrom = (h[11] & 1) != 0;
     plan.hasTo = (h[11] & 2) != 0;
     plan.fromOffset = static_cast<std::int8_t>(h[12]);

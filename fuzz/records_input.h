@@ -12,9 +12,12 @@
 //   h[1..4]   .bak's slice: start and length, 16 bits each, taken modulo
 //             what part 0 allows
 //   h[5..8]   .bak1's slice
-//   h[9]      legal day off, modulo 8: 0 Sunday .. 6 Saturday, 7 none
+//   h[9]      legal day off, modulo 8: 0 Sunday .. 6 Saturday, 7 none;
+//             bits 3-6: the agreement's first month, modulo 12, from 1;
+//             bit 7: a special clause
 //   h[10]     week start modulo 7; bit 7: 44 weekly hours instead of 40
-//   h[11]     bit 0: the range has a start, bit 1: an end
+//   h[11]     bit 0: the range has a start, bit 1: an end; bits 2-7: the
+//             closing day, modulo 29 (0: the month's last day)
 //   h[12]     the start, in days from the earliest record's date (signed)
 //   h[13]     the end, in days after the start (whether the range has one
 //             or not)

@@ -99,12 +99,50 @@ CalendarMonth calendarMonthOf(std::int64_t day)
     return out;
 }
 
-DateRange monthRange(int year, int month)
+CalendarMonth payMonthOf(std::int64_t day, int closingDay)
+{
+    using namespace std::chrono;
+    if (closingDay == monthEndClosing)
+        return calendarMonthOf(day);
+    const year_month_day date{sys_days{days{day}}};
+    year_month month{date.year(), date.month()};
+    if (static_cast<unsigned>(date.day()) > static_cast<unsigned>(closingDay))
+        month += months{1};
+    const DateRange range = monthRange(static_cast<int>(month.year()),
+                                       static_cast<int>(static_cast<unsigned>(month.month())), closingDay);
+    CalendarMonth out;
+    out.year = static_cast<int>(month.year());
+    out.month = static_cast<int>(static_cast<unsigned>(month.month()));
+    out.first = *range.from;
+    out.end = *range.to + 1;
+    return out;
+}
+
+DateRange monthRange(int year, int month, int closingDay)
 {
     using namespace std::chrono;
     const year_month ym{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)}};
-    return {sys_days{ym / 1}.time_since_epoch().count(),
-            sys_days{ym / last}.time_since_epoch().count()};
+    if (closingDay == monthEndClosing)
+        return {sys_days{ym / 1}.time_since_epoch().count(),
+                sys_days{ym / last}.time_since_epoch().count()};
+    const auto closing = std::chrono::day{static_cast<unsigned>(closingDay)};
+    return {sys_days{(ym - months{1}) / closing}.time_since_epoch().count() + 1,
+            sys_days{ym / closing}.time_since_epoch().count()};
+}
+
+std::optional<int> parseClosingDay(std::string_view text)
+{
+    if (text == "末" || text == "末日")
+        return monthEndClosing;
+    const std::optional<int> day = text.size() <= 2 ? digits(text) : std::nullopt;
+    if (!day || *day < 1 || *day > latestClosingDay)
+        return std::nullopt;
+    return day;
+}
+
+std::string closingDayName(int closingDay)
+{
+    return closingDay == monthEndClosing ? std::string("末日") : std::to_string(closingDay) + "日";
 }
 
 std::optional<std::int64_t> parseIsoDate(std::string_view text)
@@ -124,7 +162,7 @@ std::optional<std::int64_t> parseIsoDate(std::string_view text)
     return sys_days{date}.time_since_epoch().count();
 }
 
-std::optional<DateRange> parseYearMonth(std::string_view text)
+std::optional<DateRange> parseYearMonth(std::string_view text, int closingDay)
 {
     if (text.size() != 7 || text[4] != '-')
         return std::nullopt;
@@ -132,7 +170,7 @@ std::optional<DateRange> parseYearMonth(std::string_view text)
     const auto m = digits(text.substr(5, 2));
     if (!y || !m || *m < 1 || *m > 12)
         return std::nullopt;
-    return monthRange(*y, *m);
+    return monthRange(*y, *m, closingDay);
 }
 
 } // namespace stampora::records

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace stampora::records {
@@ -44,7 +45,20 @@ int weekdayOf(std::int64_t day);
 // The first day of the week holding `day`, weeks starting on `weekStart`.
 std::int64_t weekOf(std::int64_t day, int weekStart);
 
-// The calendar month a day falls in, and the days it spans: rows in time
+// A pay month closes on a day from 1 to 28, or on the month's last day (末,
+// the default, when pay months are calendar months). The pay month named
+// YYYY-MM runs from the day after the previous calendar month's closing day
+// to the closing day in YYYY-MM: closing on the 20th, 2026-11 is 2026-10-21
+// to 2026-11-20.
+inline constexpr int monthEndClosing = 0;
+inline constexpr int latestClosingDay = 28;
+
+// "1" .. "28", or "末" / "末日"; nothing for anything else. Back as "20日"
+// or "末日".
+std::optional<int> parseClosingDay(std::string_view text);
+std::string closingDayName(int closingDay);
+
+// The (pay) month a day falls in, and the days it spans: rows in time
 // order look the month up only when they leave it.
 struct CalendarMonth {
     int year = 0;
@@ -54,13 +68,21 @@ struct CalendarMonth {
     bool contains(std::int64_t day) const { return day >= first && day < end; }
 };
 CalendarMonth calendarMonthOf(std::int64_t day);
+CalendarMonth payMonthOf(std::int64_t day, int closingDay);
 
-// The days of a month (1 to 12) of the proleptic Gregorian calendar.
-DateRange monthRange(int year, int month);
+// The days of a (pay) month (1 to 12) of the proleptic Gregorian calendar.
+DateRange monthRange(int year, int month, int closingDay = monthEndClosing);
+
+// Months counted on one line, for stepping and for runs of months:
+// year * 12 + month - 1, and back.
+inline constexpr std::int64_t monthIndex(int year, int month) { return std::int64_t{year} * 12 + month - 1; }
+inline constexpr int yearOfIndex(std::int64_t index) { return static_cast<int>((index >= 0 ? index : index - 11) / 12); }
+inline constexpr int monthOfIndex(std::int64_t index) { return static_cast<int>(index - std::int64_t{yearOfIndex(index)} * 12) + 1; }
 
 // What a user types: "YYYY-MM-DD" as days since 1970-01-01, and "YYYY-MM"
-// as its days; nothing for anything else, an impossible date included.
+// as the days of that (pay) month; nothing for anything else, an impossible
+// date included.
 std::optional<std::int64_t> parseIsoDate(std::string_view text);
-std::optional<DateRange> parseYearMonth(std::string_view text);
+std::optional<DateRange> parseYearMonth(std::string_view text, int closingDay = monthEndClosing);
 
 } // namespace stampora::records

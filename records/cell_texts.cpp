@@ -130,7 +130,10 @@ std::string settingsText(const FigureSettings& settings)
     return "週の起算日 " + std::string(weekdayName(settings.weekStart)) + "曜日、法定休日 "
         + (settings.legalHoliday ? std::string(weekdayName(*settings.legalHoliday)) + "曜日"
                                  : std::string("なし"))
-        + "、週の法定労働時間 " + std::to_string(settings.weeklyHours) + " 時間";
+        + "、週の法定労働時間 " + std::to_string(settings.weeklyHours) + " 時間、締め日 "
+        + closingDayName(settings.closingDay) + "、36協定の起算月 "
+        + std::to_string(settings.agreement.startMonth) + "月、特別条項 "
+        + (settings.agreement.specialClause ? "あり" : "なし");
 }
 
 void RowTexts::set(const TimesheetRow& row)
@@ -190,6 +193,28 @@ std::array<std::string, 9> totalTexts(const MonthTotal& total, const NumberTable
             durationText(total.holiday),
             durationText(total.lateNight),
             std::to_string(total.flaggedRows)};
+}
+
+std::array<std::string, 5> limitTexts(const std::optional<LimitFigures>& limits)
+{
+    if (!limits)
+        return {};
+    return {durationText(limits->overtimeAndHoliday),
+            limits->average ? durationText(*limits->average) : std::string(),
+            durationText(limits->yearToDate),
+            std::to_string(limits->monthsOver45),
+            limitText(limits->crossed)};
+}
+
+std::array<std::string, totalSheetHeaders.size()> totalSheetTexts(const MonthTotal& total,
+                                                                  const NumberTable& numbers)
+{
+    std::array<std::string, totalSheetHeaders.size()> texts;
+    auto totals = totalTexts(total, numbers);
+    auto limits = limitTexts(total.limits);
+    std::move(totals.begin(), totals.end(), texts.begin());
+    std::move(limits.begin(), limits.end(), texts.begin() + totals.size());
+    return texts;
 }
 
 std::array<std::string, 11> bookTexts(const BookLine& line)

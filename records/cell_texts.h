@@ -25,6 +25,27 @@ inline constexpr std::array<std::string_view, 11> detailHeaders{
     "時間外", "深夜", "休日", "注意"};
 inline constexpr std::array<std::string_view, 9> totalHeaders{
     "社員番号", "月", "出勤日数", "勤務時間", "時間外", "60時間超", "休日", "深夜", "注意のある行"};
+// 集計's columns after totalHeaders: the month's 36協定 figures.
+inline constexpr std::array<std::string_view, 5> limitHeaders{
+    "時間外+休日", "平均（2〜6か月）", "年度累計", "45時間超の回数", "上限"};
+// The 36協定 sheet's columns: per number, each month of the agreement year.
+inline constexpr std::array<std::string_view, 9> agreementHeaders{
+    "社員番号", "月", "時間外", "休日", "時間外+休日", "平均（2〜6か月）", "年度累計",
+    "45時間超の回数", "上限"};
+// 集計 as the workbook and the window show it: its totals, then its limits.
+template <std::size_t A, std::size_t B>
+constexpr std::array<std::string_view, A + B> joinedHeaders(const std::array<std::string_view, A>& a,
+                                                            const std::array<std::string_view, B>& b)
+{
+    std::array<std::string_view, A + B> out{};
+    for (std::size_t k = 0; k < A; ++k)
+        out[k] = a[k];
+    for (std::size_t k = 0; k < B; ++k)
+        out[A + k] = b[k];
+    return out;
+}
+inline constexpr auto totalSheetHeaders = joinedHeaders(totalHeaders, limitHeaders);
+
 // An attendance book's columns: 明細's without the number, the weekday after
 // the date.
 inline constexpr std::array<std::string_view, 11> bookHeaders{
@@ -50,7 +71,8 @@ void appendFlagText(std::string& out, const TimesheetRow& row);
 
 // "2003/02/15〜2003/03/14"; an open end left blank.
 std::string periodText(const DateRange& days);
-// "週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間".
+// "週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間、締め日 末日、
+// 36協定の起算月 4月、特別条項 なし".
 std::string settingsText(const FigureSettings& settings);
 
 // A row's texts from 出勤 to 注意, one after another in one buffer: the 出勤,
@@ -82,6 +104,18 @@ std::array<std::string, 11> detailTexts(const TimesheetRow& row, const NumberTab
 
 // A 集計 row's texts: the month as "2003/02", counts, durations as "8:05".
 std::array<std::string, 9> totalTexts(const MonthTotal& total, const NumberTable& numbers);
+
+// A month's 36協定 figures under limitHeaders; all empty for a month the
+// records do not cover, the average alone when it cannot be taken.
+std::array<std::string, 5> limitTexts(const std::optional<LimitFigures>& limits);
+
+// What the window says of the running month of someone at 80 % of a
+// monthly line.
+inline constexpr std::string_view nearLimitText = "上限に近い";
+
+// A 集計 row's texts under totalSheetHeaders.
+std::array<std::string, totalSheetHeaders.size()> totalSheetTexts(const MonthTotal& total,
+                                                                  const NumberTable& numbers);
 
 // An attendance book line's texts: the date and weekday always, the row's
 // texts (as detailTexts, without the number) when it has one.

@@ -24,6 +24,16 @@ constexpr std::string_view programName = "stampora-records: ";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A plain decimal of one or two digits, as the numeric options take.
+std::optional<int> twoDigits(std::string_view text)
+{
+    int value = 0;
+    if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), isDigit)
+        || std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc{})
+        return std::nullopt;
+    return value;
+}
+
 void useCurrentFolderIfNone(std::vector<std::filesystem::path>& folders)
 {
     if (folders.empty())
@@ -40,13 +50,23 @@ std::int64_t parseDay(const std::string& text, const char* option)
     return *day;
 }
 
-DateRange requestedRange(const TimesheetRequest& request)
+int requestedClosingDay(const TimesheetRequest& request)
+{
+    if (request.closingDay.empty())
+        return monthEndClosing;
+    const std::optional<int> day = parseClosingDay(request.closingDay);
+    if (!day)
+        throw UsageError("--closing-day には 1 から 28 の日か 末 を指定してください: " + request.closingDay);
+    return *day;
+}
+
+DateRange requestedRange(const TimesheetRequest& request, int closingDay)
 {
     DateRange range;
     if (!request.month.empty()) {
         if (!request.from.empty() || !request.to.empty())
             throw UsageError("--month と --from/--to は一緒に指定できません");
-        return parseMonth(request.month);
+        return parseMonth(request.month, closingDay);
     }
     if (!request.from.empty())
         range.from = parseDay(request.from, "--from");
@@ -76,14 +96,19 @@ FigureSettings requestedSettings(const TimesheetRequest& request)
         settings.weekStart = *start;
     }
     if (!request.weeklyHours.empty()) {
-        const std::string& text = request.weeklyHours;
-        int hours = 0;
-        const bool number = text.size() <= 2 && std::all_of(text.begin(), text.end(), isDigit)
-            && std::from_chars(text.data(), text.data() + text.size(), hours).ec == std::errc{};
-        if (!number || !validWeeklyHours(hours))
+        const std::optional<int> hours = twoDigits(request.weeklyHours);
+        if (!hours || !validWeeklyHours(*hours))
             throw UsageError("--weekly-hours には 40 か 44 を指定してください: " + request.weeklyHours);
-        settings.weeklyHours = hours;
+        settings.weeklyHours = *hours;
     }
+    if (!request.agreementStart.empty()) {
+        const std::optional<int> month = twoDigits(request.agreementStart);
+        if (!month || *month < 1 || *month > 12)
+            throw UsageError("--agreement-start には 1 から 12 の月を指定してください: "
+                             + request.agreementStart);
+        settings.agreement.startMonth = *month;
+    }
+    settings.agreement.specialClause = request.specialClause;
     return settings;
 }
 
@@ -114,9 +139,9 @@ CsvEncoding csvEncoding(const TimesheetRequest& request, OutputKind kind)
 
 } // namespace
 
-DateRange parseMonth(const std::string& text)
+DateRange parseMonth(const std::string& text, int closingDay)
 {
-    const std::optional<DateRange> month = parseYearMonth(text);
+    const std::optional<DateRange> month = parseYearMonth(text, closingDay);
     if (!month)
         throw UsageError("--month には YYYY-MM の形で正しい月を指定してください: " + text);
     return *month;
@@ -164,8 +189,10 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
     useCurrentFolderIfNone(request.folders);
     try {
         refuseRepeatedFolders(request.folders);
-        const DateRange range = requestedRange(request);
-        const FigureSettings settings = requestedSettings(request);
+        const int closingDay = requestedClosingDay(request);
+        const DateRange range = requestedRange(request, closingDay);
+        FigureSettings settings = requestedSettings(request);
+        settings.closingDay = closingDay;
         const OutputKind kind = outputKind(request);
         const CsvEncoding encoding = csvEncoding(request, kind);
         if (kind != OutputKind::Stdout)

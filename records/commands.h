@@ -22,8 +22,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The days of the month "YYYY-MM"; throws UsageError for anything else.
-DateRange parseMonth(const std::string& text);
+// The days of the pay month "YYYY-MM"; throws UsageError for anything else.
+DateRange parseMonth(const std::string& text, int closingDay = monthEndClosing);
 
 // Reports on the three copies in each folder ("." when none is given) to
 // `out`; read errors go to `err` and the other folders are still checked.
@@ -39,6 +39,9 @@ struct TimesheetRequest {
     std::string holiday;                        // the legal day off: "日" .. "土" or "none"; empty: 日
     std::string weekStart;                      // "日" .. "土"; empty: 日
     std::string weeklyHours;                    // "40" or "44"; empty: 40
+    std::string closingDay{};                   // "1" .. "28" or "末"; empty: 末
+    std::string agreementStart{};               // "1" .. "12"; empty: 4
+    bool specialClause = false;
 };
 
 // Writes the timesheet; warnings (lines left out, copies that differ or are

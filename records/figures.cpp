@@ -52,7 +52,7 @@ void computeFigures(std::span<TimesheetRow> rows, const FigureSettings& settings
         if (newNumber || !month.contains(rowDate)) {
             monthOvertime = 0;
             if (!month.contains(rowDate))
-                month = calendarMonthOf(rowDate);
+                month = payMonthOf(rowDate, settings.closingDay);
         }
         started = true;
         number = row.number;

@@ -2,8 +2,11 @@
 
 // The hours the wage ledger must show beside the hours worked, each paid at
 // its own premium: work on the legal day off, and statutory overtime beyond
-// 8 hours a day and the weekly hours, with the part of a month's overtime
-// beyond 60 hours. The late-night work is the pairing's (shift_work.h).
+// 8 hours a day and the weekly hours, with the part of a pay month's
+// overtime beyond 60 hours. The late-night work is the pairing's
+// (shift_work.h).
+#include "records/calendar.h"
+#include "records/overtime_limits.h"
 #include "records/shift_pairing.h"
 
 #include <cstdint>
@@ -19,6 +22,8 @@ struct FigureSettings {
     std::optional<int> legalHoliday = 0; // its weekday; none: no legal day off
     int weekStart = 0;                   // the weekday weeks start on
     int weeklyHours = 40;                // 40, or 44 where the law allows it
+    int closingDay = monthEndClosing;    // the day pay months close on
+    AgreementSettings agreement{};       // the limits watched per pay month
 
     bool operator==(const FigureSettings&) const = default;
 };

@@ -8,7 +8,7 @@
 
 namespace stampora::records {
 
-std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
+std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows, int closingDay)
 {
     std::vector<MonthTotal> totals;
     constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min();
@@ -16,7 +16,7 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows)
     CalendarMonth month;
     for (const TimesheetRow& row : rows) {
         if (!month.contains(row.date()))
-            month = calendarMonthOf(row.date());
+            month = payMonthOf(row.date(), closingDay);
         if (totals.empty() || totals.back().number != row.number
             || totals.back().year != month.year || totals.back().month != month.month) {
             totals.push_back({});

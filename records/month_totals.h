@@ -1,9 +1,12 @@
 #pragma once
 
 // Each number's months added up, as 集計 and the attendance books show them.
+#include "records/calendar.h"
+#include "records/overtime_limits.h"
 #include "records/shift_pairing.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace stampora::records {
@@ -20,10 +23,14 @@ struct MonthTotal {
     std::int64_t holiday = 0;
     std::int64_t lateNight = 0;
     int flaggedRows = 0;
+    // The month's 36協定 figures, from all the records; none for a month
+    // the records do not cover.
+    std::optional<LimitFigures> limits;
 };
 
-// Per number and month, in the order of `rows` (sorted by sortRows).
-std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows);
+// Per number and pay month, in the order of `rows` (sorted by sortRows).
+std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows,
+                                    int closingDay = monthEndClosing);
 
 // The number's month totals, in order.
 std::vector<MonthTotal> totalsOf(const std::vector<MonthTotal>& totals, std::uint32_t number);

@@ -10,10 +10,12 @@ namespace stampora::records {
 
 inline constexpr std::string_view detailSheetName = "明細";
 inline constexpr std::string_view totalSheetName = "集計";
+inline constexpr std::string_view agreementSheetName = "36協定";
 
 // The 出勤簿 sheets' names, one per number in order: the number with what a
 // sheet name cannot hold replaced, at most 31 characters, unique among
-// themselves and beside 明細 and 集計 as a spreadsheet compares names.
+// themselves and beside 明細, 集計 and 36協定 as a spreadsheet compares
+// names.
 std::vector<std::string> bookSheetNames(const std::vector<std::string>& numbers);
 
 } // namespace stampora::records

@@ -27,6 +27,29 @@ std::optional<DateRange> coveredDays(const DateRange& range, const std::vector<T
     return days;
 }
 
+namespace {
+
+// Every number's pay months, from all the rows: the limits count months the
+// period does not show.
+MonthlyLimits monthlyLimits(const std::vector<TimesheetRow>& rows, int closingDay)
+{
+    MonthlyLimits limits;
+    CalendarMonth month;
+    for (const TimesheetRow& row : rows) {
+        if (!month.contains(row.date()))
+            month = payMonthOf(row.date(), closingDay);
+        const std::int64_t index = monthIndex(month.year, month.month);
+        if (row.worked)
+            limits.add(row.number, index, row.overtime, row.holiday);
+        else
+            limits.cover(index);
+    }
+    limits.finish();
+    return limits;
+}
+
+} // namespace
+
 Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const DateRange& range,
                          const FigureSettings& settings)
 {
@@ -35,8 +58,11 @@ Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const D
     sheet.rows = pairShifts(std::move(events));
     sortRows(sheet.rows, sheet.numbers);
     computeFigures(sheet.rows, settings);
+    sheet.limits = monthlyLimits(sheet.rows, settings.closingDay);
     keepWithin(sheet.rows, range);
-    sheet.totals = monthTotals(sheet.rows);
+    sheet.totals = monthTotals(sheet.rows, settings.closingDay);
+    for (MonthTotal& total : sheet.totals)
+        total.limits = sheet.limits.at(total.number, monthIndex(total.year, total.month), settings.agreement);
     sheet.range = range;
     sheet.days = coveredDays(range, sheet.rows);
     sheet.settings = settings;

@@ -34,7 +34,8 @@ std::optional<DateRange> coveredDays(const DateRange& range, const std::vector<T
 struct Timesheet {
     NumberTable numbers;
     std::vector<TimesheetRow> rows;  // within the range, ordered by sortRows, with figures
-    std::vector<MonthTotal> totals;  // monthTotals of rows
+    std::vector<MonthTotal> totals;  // monthTotals of rows, each with its limits
+    MonthlyLimits limits;            // every number's pay months, from all the records
     DateRange range;                 // as asked for
     std::optional<DateRange> days;   // coveredDays
     FigureSettings settings;

@@ -1,5 +1,6 @@
 #include "records/workbook.h"
 
+#include "records/agreement_sheet.h"
 #include "records/attendance_book.h"
 #include "records/calendar.h"
 #include "records/cell_texts.h"
@@ -20,9 +21,9 @@ using TotalPlaces = std::array<lxw_col_t, bookTotalColumns>;
 
 // A month total's cells after its number, each in the column `at` gives
 // it, in 集計's order.
-void totalCells(XlsxSheet& out, lxw_row_t r, const TotalPlaces& at, const MonthTotal& total)
+void totalCells(XlsxSheet& out, lxw_row_t r, const TotalPlaces& at, const MonthTotal& total,
+                const CellFormats& cells)
 {
-    const CellFormats& cells = out.formats().cells;
     out.moment(r, at[0], *monthRange(total.year, total.month).from * minutesPerDay,
                MomentShown::Month, cells);
     out.number(r, at[1], total.daysWorked, cells);
@@ -99,9 +100,9 @@ void writeDetail(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
 void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
                  const std::string& period, const std::filesystem::path& file)
 {
-    std::array<double, totalHeaders.size()> widths = headerWidths(totalHeaders);
+    std::array<double, totalSheetHeaders.size()> widths = headerWidths(totalSheetHeaders);
     for (const MonthTotal& total : sheet.totals)
-        widen(widths, totalTexts(total, sheet.numbers));
+        widen(widths, totalSheetTexts(total, sheet.numbers));
 
     // The period and the settings above the table; the table's header row
     // stays in view and heads every printed page.
@@ -109,18 +110,21 @@ void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
     XlsxSheet totals(book, std::string(totalSheetName), formats, file);
     totals.freezeRows(headerRow + 1);
     totals.filter(headerRow, static_cast<lxw_row_t>(headerRow + sheet.totals.size()),
-                  static_cast<lxw_col_t>(totalHeaders.size() - 1));
+                  static_cast<lxw_col_t>(totalSheetHeaders.size() - 1));
     totals.widths(widths, filteredPadding);
     totals.printSetup(true, headerRow, 0, pageHeader("勤務表 集計", period, ""));
     totals.text(0, 0, "期間", formats.label);
     totals.text(0, 1, period);
     totals.text(1, 0, "設定", formats.label);
     totals.text(1, 1, settingsText(sheet.settings));
-    totals.header(headerRow, totalHeaders);
+    totals.header(headerRow, totalSheetHeaders);
     lxw_row_t r = headerRow + 1;
     for (const MonthTotal& total : sheet.totals) {
-        totals.text(r, 0, sheet.numbers.text(total.number), formats.cells.text);
-        totalCells(totals, r, {1, 2, 3, 4, 5, 6, 7, 8}, total);
+        // A month past a 36協定 line stands out, whole row.
+        const CellFormats& cells = limitRowCells(formats, total.limits);
+        totals.text(r, 0, sheet.numbers.text(total.number), cells.text);
+        totalCells(totals, r, {1, 2, 3, 4, 5, 6, 7, 8}, total, cells);
+        limitCells(totals, r, static_cast<lxw_col_t>(totalHeaders.size()), total.limits, cells);
         ++r;
     }
 }
@@ -200,7 +204,7 @@ void writeBook(lxw_workbook* workbook, const XlsxFormats& formats, const Attenda
     out.header(r, totalsHeader);
     ++r;
     for (const BookTotal& total : book.totals) {
-        totalCells(out, r, bookTotalPlaces, total.total);
+        totalCells(out, r, bookTotalPlaces, total.total, formats.cells);
         for (lxw_col_t c = 0; c < totalsHeader.size(); ++c)
             if (totalsHeader[c].empty())
                 out.blank(r, c, formats.cells.plain);
@@ -242,6 +246,7 @@ void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& shee
     const XlsxFormats formats(book.get());
     writeDetail(book.get(), formats, sheet, period, file);
     writeTotals(book.get(), formats, sheet, period, file);
+    writeAgreementSheet(book.get(), formats, sheet, period, file);
 
     const std::vector<std::uint32_t> numbers = numbersWithRows(sheet.rows);
     std::vector<std::string> texts;

@@ -99,7 +99,8 @@ void XlsxBook::close()
 }
 
 XlsxFormats::XlsxFormats(lxw_workbook* book)
-    : cells(cellFormats(book, 0)), dayOff(cellFormats(book, dayOffShade))
+    : cells(cellFormats(book, 0)), dayOff(cellFormats(book, dayOffShade)),
+      limit(cellFormats(book, limitShade))
 {
     header = workbook_add_format(book);
     format_set_border(header, LXW_BORDER_THIN);

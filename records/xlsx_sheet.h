@@ -59,6 +59,7 @@ struct XlsxFormats {
     lxw_format* seal = nullptr;
     CellFormats cells;
     CellFormats dayOff; // shaded as an attendance book's legal day off
+    CellFormats limit;  // shaded as a month that crosses a 36協定 limit
 };
 
 // How a moment shows: "2003/02/15", "08:00", both, or "2003/02".

@@ -2,6 +2,9 @@
 
 #include "core/record_journal.h"
 #include "records/sheets.h"
+#include "records/calendar.h"
+#include "records/table_shades.h"
+#include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
 
 namespace rec = stampora::records;
@@ -57,12 +60,56 @@ int TotalRows::rowCount() const
     return sheetIn(reading_) ? static_cast<int>(reading_->sheet->totals.size()) : 0;
 }
 
-std::span<const std::string_view> TotalRows::headers() const { return rec::totalHeaders; }
+void TotalRows::show(Reading reading)
+{
+    reading_ = std::move(reading);
+    crossingPeople_ = 0;
+    if (!sheetIn(reading_))
+        return;
+    const rec::Timesheet& sheet = *reading_->sheet;
+    std::optional<std::uint32_t> last;
+    for (const rec::MonthTotal& total : sheet.totals)
+        if (total.limits && total.limits->crossed != 0 && last != total.number) {
+            ++crossingPeople_;
+            last = total.number;
+        }
+    const rec::CalendarMonth running =
+        rec::payMonthOf(dayOfDate(QDate::currentDate()), sheet.settings.closingDay);
+    runningMonth_ = rec::monthIndex(running.year, running.month);
+}
+
+std::span<const std::string_view> TotalRows::headers() const { return rec::totalSheetHeaders; }
+
+bool TotalRows::near(int row) const
+{
+    const rec::MonthTotal& total = reading_->sheet->totals[at(row)];
+    return total.limits && total.limits->crossed == 0 && total.limits->near
+        && rec::monthIndex(total.year, total.month) == runningMonth_;
+}
 
 QString TotalRows::text(int row, int column) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
-    return ::text(rec::totalTexts(sheet.totals[at(row)], sheet.numbers)[at(column)]);
+    const rec::MonthTotal& total = sheet.totals[at(row)];
+    QString shown = ::text(rec::totalSheetTexts(total, sheet.numbers)[at(column)]);
+    if (column != limitColumn)
+        return shown;
+    // The words carry it; the sign and the tint repeat it for the eye.
+    if (!shown.isEmpty())
+        return QStringLiteral("▲ ") + shown;
+    return near(row) ? QStringLiteral("△ ") + ::text(rec::nearLimitText) : shown;
+}
+
+std::optional<QColor> TotalRows::cellTint(int row, int column) const
+{
+    if (column != limitColumn)
+        return std::nullopt;
+    const rec::MonthTotal& total = reading_->sheet->totals[at(row)];
+    if (total.limits && total.limits->crossed != 0)
+        return QColor(QRgb(rec::limitShade));
+    if (near(row))
+        return QColor(255, 243, 205);
+    return std::nullopt;
 }
 
 bool TotalRows::flagged(int row) const { return reading_->sheet->totals[at(row)].flaggedRows > 0; }

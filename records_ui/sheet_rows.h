@@ -3,6 +3,7 @@
 // The window's tables as row sources for TextModel: every text comes from
 // the records library (detailTexts, totalTexts, bookTexts, the check's
 // findings); these only say which rows there are and pick the texts.
+#include "records/cell_texts.h"
 #include "records_ui/reading.h"
 #include "records_ui/text_model.h"
 
@@ -44,21 +45,31 @@ private:
     QString number_;
 };
 
-// 集計: one row per number and month.
+// 集計: one row per number and month, with its 36協定 figures; the 上限
+// cell marked, by a sign and a colour, where a line is crossed, and in the
+// pay month running today where one is near.
 class TotalRows : public RowSource {
 public:
-    void show(Reading reading) { reading_ = std::move(reading); }
+    void show(Reading reading);
     // The employee number of a row.
     QString numberAt(int row) const;
+    // The people with a month shown past a 36協定 line.
+    int crossingPeople() const { return crossingPeople_; }
 
     int rowCount() const override;
     std::span<const std::string_view> headers() const override;
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
-    bool rightAligned(int column) const override { return column >= 2 && column <= 8; }
+    bool rightAligned(int column) const override { return column >= 2 && column < limitColumn; }
+    std::optional<QColor> cellTint(int row, int column) const override;
 
 private:
+    static constexpr int limitColumn = static_cast<int>(stampora::records::totalSheetHeaders.size()) - 1;
+    bool near(int row) const;
+
     Reading reading_;
+    int crossingPeople_ = 0;
+    std::int64_t runningMonth_ = 0;
 };
 
 // The employees that have rows in the period, in the timesheet's order.

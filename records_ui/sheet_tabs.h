@@ -25,6 +25,7 @@ public:
     void markCheck(bool sound);
 
     const FindingRows& findings() const { return findingRows_; }
+    const TotalRows& totals() const { return totalRows_; }
     int employees() const { return employeeRows_.rowCount(); }
     // The controls that take focus, in order, the tabs themselves first.
     QList<QWidget*> focusOrder();

@@ -3,6 +3,7 @@
 #include "records/figures.h"
 #include "records/folder_reading.h"
 #include "records_ui/controls.h"
+#include "records_ui/figure_settings_box.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/window_settings.h"
@@ -39,7 +40,8 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 4, 0);
     layout->addWidget(createFolderBox(), 1);
     layout->addWidget(createPeriodBox());
-    layout->addWidget(createFigureBox());
+    figureBox_ = new FigureSettingsBox(this);
+    layout->addWidget(figureBox_);
     setMinimumWidth(sizeHint().width());
     createActions();
     connectControls();
@@ -116,39 +118,14 @@ QGroupBox* SourcePanel::createPeriodBox()
     rangeRow->addWidget(fromEdit_, 1);
     rangeRow->addWidget(new QLabel(QStringLiteral("〜"), box));
     rangeRow->addWidget(toEdit_, 1);
+    monthDays_ = new QLabel(box);
+    monthDays_->setObjectName(QStringLiteral("monthDays"));
+    monthDays_->setAlignment(Qt::AlignCenter);
     layout->addWidget(monthChoice_, 0, 0, 1, 2);
     layout->addLayout(monthRow, 1, 0, 1, 2);
-    layout->addWidget(rangeChoice_, 2, 0, 1, 2);
-    layout->addLayout(rangeRow, 3, 0, 1, 2);
-    return box;
-}
-
-QGroupBox* SourcePanel::createFigureBox()
-{
-    auto* box = new QGroupBox(QStringLiteral("計算の設定"), this);
-    auto* layout = new QFormLayout(box);
-    weekStartBox_ = new QComboBox(box);
-    weekStartBox_->setObjectName(QStringLiteral("weekStart"));
-    holidayBox_ = new QComboBox(box);
-    holidayBox_->setObjectName(QStringLiteral("legalHoliday"));
-    weeklyHoursBox_ = new QComboBox(box);
-    weeklyHoursBox_->setObjectName(QStringLiteral("weeklyHours"));
-    for (int day = 0; day < rec::weekdayCount; ++day) {
-        const QString name = text(rec::weekdayName(day)) + QStringLiteral("曜日");
-        weekStartBox_->addItem(name, day);
-        holidayBox_->addItem(name, day);
-    }
-    holidayBox_->addItem(QStringLiteral("なし"), -1);
-    for (const int hours : {40, 44})
-        if (rec::validWeeklyHours(hours))
-            weeklyHoursBox_->addItem(QStringLiteral("%1 時間").arg(hours), hours);
-    weekStartBox_->setAccessibleName(QStringLiteral("週の起算日"));
-    holidayBox_->setAccessibleName(QStringLiteral("法定休日"));
-    weeklyHoursBox_->setAccessibleName(QStringLiteral("週の法定労働時間"));
-    weeklyHoursBox_->setToolTip(QStringLiteral("44 時間は特例措置対象事業場だけ"));
-    layout->addRow(QStringLiteral("週の起算日"), weekStartBox_);
-    layout->addRow(QStringLiteral("法定休日"), holidayBox_);
-    layout->addRow(QStringLiteral("週の法定労働時間"), weeklyHoursBox_);
+    layout->addWidget(monthDays_, 2, 0, 1, 2);
+    layout->addWidget(rangeChoice_, 3, 0, 1, 2);
+    layout->addLayout(rangeRow, 4, 0, 1, 2);
     return box;
 }
 
@@ -187,13 +164,13 @@ void SourcePanel::connectControls()
     for (QDateEdit* e : {monthEdit_, fromEdit_, toEdit_})
         connect(e, &QDateEdit::dateChanged, this, [this] {
             rememberPeriod();
+            showMonthDays();
             changedHere();
         });
-    for (QComboBox* box : {weekStartBox_, holidayBox_, weeklyHoursBox_})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] {
-            rememberFigures();
-            changedHere();
-        });
+    connect(figureBox_, &FigureSettingsBox::changed, this, [this] {
+        showMonthDays();
+        changedHere();
+    });
     connect(addFolderButton_, &QPushButton::clicked, this, &SourcePanel::chooseFolder);
     connect(removeFolderButton_, &QPushButton::clicked, this, &SourcePanel::removeChosenFolders);
     connect(previousMonthButton_, &QToolButton::clicked, this, [this] { stepMonth(-1); });
@@ -204,9 +181,10 @@ void SourcePanel::connectControls()
 
 QList<QWidget*> SourcePanel::focusOrder() const
 {
-    return {folderView_,  addFolderButton_, removeFolderButton_, monthChoice_,  previousMonthButton_,
-            monthEdit_,   nextMonthButton_, rangeChoice_,        fromEdit_,     toEdit_,
-            weekStartBox_, holidayBox_,     weeklyHoursBox_};
+    return QList<QWidget*>{folderView_,      addFolderButton_, removeFolderButton_, monthChoice_,
+                           previousMonthButton_, monthEdit_, nextMonthButton_,    rangeChoice_,
+                           fromEdit_,        toEdit_}
+        + figureBox_->focusOrder();
 }
 
 void SourcePanel::restore(const StartOptions& options)
@@ -221,24 +199,18 @@ void SourcePanel::restore(const StartOptions& options)
             remembered.emplace_back(folder.toStdString());
         setFolders(remembered);
     }
+    figureBox_->restore();
     const QDate today = QDate::currentDate();
     const bool range = !options.month
         && settings.value(window_settings::periodKind).toString() == QLatin1String(window_settings::periodRange);
-    monthEdit_->setDate(firstOfMonth(options.month.value_or(today)));
+    // The window opens on the pay month running today.
+    const rec::CalendarMonth running = rec::payMonthOf(dayOfDate(today), figureBox_->settings().closingDay);
+    monthEdit_->setDate(options.month ? firstOfMonth(*options.month) : QDate(running.year, running.month, 1));
     fromEdit_->setDate(settings.value(window_settings::periodFrom, firstOfMonth(today)).toDate());
     toEdit_->setDate(settings.value(window_settings::periodTo, today).toDate());
     (range ? rangeChoice_ : monthChoice_)->setChecked(true);
     periodKindChanged();
-
-    const auto choose = [](QComboBox* box, const QVariant& value) {
-        const int index = box->findData(value.toInt());
-        if (index >= 0)
-            box->setCurrentIndex(index);
-    };
-    const rec::FigureSettings defaults;
-    choose(weekStartBox_, settings.value(window_settings::weekStart, defaults.weekStart));
-    choose(holidayBox_, settings.value(window_settings::legalHoliday, defaults.legalHoliday.value_or(-1)));
-    choose(weeklyHoursBox_, settings.value(window_settings::weeklyHours, defaults.weeklyHours));
+    showMonthDays();
     restoring_ = false;
 }
 
@@ -261,16 +233,6 @@ void SourcePanel::rememberPeriod()
                                                               : window_settings::periodMonth));
     settings.setValue(window_settings::periodFrom, fromEdit_->date());
     settings.setValue(window_settings::periodTo, toEdit_->date());
-}
-
-void SourcePanel::rememberFigures()
-{
-    if (restoring_)
-        return;
-    QSettings settings;
-    settings.setValue(window_settings::weekStart, weekStartBox_->currentData());
-    settings.setValue(window_settings::legalHoliday, holidayBox_->currentData());
-    settings.setValue(window_settings::weeklyHours, weeklyHoursBox_->currentData());
 }
 
 void SourcePanel::changedHere()
@@ -373,19 +335,23 @@ rec::DateRange SourcePanel::range() const
 {
     if (monthChoice_->isChecked()) {
         const QDate month = monthEdit_->date();
-        return rec::monthRange(month.year(), month.month());
+        return rec::monthRange(month.year(), month.month(), figureBox_->settings().closingDay);
     }
     return {dayOfDate(fromEdit_->date()), dayOfDate(toEdit_->date())};
 }
 
-rec::FigureSettings SourcePanel::figureSettings() const
+rec::FigureSettings SourcePanel::figureSettings() const { return figureBox_->settings(); }
+
+// A pay month that closes on a day of the month spans two calendar months:
+// its days stand under it.
+void SourcePanel::showMonthDays()
 {
-    rec::FigureSettings settings;
-    settings.weekStart = weekStartBox_->currentData().toInt();
-    const int holiday = holidayBox_->currentData().toInt();
-    settings.legalHoliday = holiday >= 0 ? std::optional<int>(holiday) : std::nullopt;
-    settings.weeklyHours = weeklyHoursBox_->currentData().toInt();
-    return settings;
+    const QDate month = monthEdit_->date();
+    const rec::DateRange days =
+        rec::monthRange(month.year(), month.month(), figureBox_->settings().closingDay);
+    const QString shown = text(rec::periodText(days));
+    monthDays_->setText(shown);
+    monthDays_->setAccessibleName(QStringLiteral("月の期間 ") + shown);
 }
 
 QString SourcePanel::periodName() const

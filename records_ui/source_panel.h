@@ -14,7 +14,9 @@
 #include <vector>
 
 class QAction;
+class FigureSettingsBox;
 class QComboBox;
+class QLabel;
 class QDateEdit;
 class QGroupBox;
 class QListView;
@@ -67,7 +69,7 @@ signals:
 private:
     QGroupBox* createFolderBox();
     QGroupBox* createPeriodBox();
-    QGroupBox* createFigureBox();
+    void showMonthDays();
     void createActions();
     void connectControls();
     void periodKindChanged();
@@ -75,7 +77,6 @@ private:
     void changedHere();
     void rememberFolders();
     void rememberPeriod();
-    void rememberFigures();
 
     QStringListModel* folderModel_ = nullptr;
     QListView* folderView_ = nullptr;
@@ -88,9 +89,8 @@ private:
     QToolButton* nextMonthButton_ = nullptr;
     QDateEdit* fromEdit_ = nullptr;
     QDateEdit* toEdit_ = nullptr;
-    QComboBox* weekStartBox_ = nullptr;
-    QComboBox* holidayBox_ = nullptr;
-    QComboBox* weeklyHoursBox_ = nullptr;
+    QLabel* monthDays_ = nullptr;
+    FigureSettingsBox* figureBox_ = nullptr;
     QAction* previousMonthAction_ = nullptr;
     QAction* nextMonthAction_ = nullptr;
     bool restoring_ = false;

@@ -34,6 +34,8 @@ QVariant TextModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         return source_.tipsRepeatText() ? QVariant(source_.text(row, index.column())) : QVariant();
     case Qt::BackgroundRole:
+        if (const std::optional<QColor> cell = source_.cellTint(row, index.column()))
+            return QBrush(*cell);
         return source_.flagged(row) ? QVariant(QBrush(source_.tint())) : QVariant();
     case Qt::TextAlignmentRole:
         return source_.rightAligned(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)

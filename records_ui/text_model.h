@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -30,6 +31,8 @@ public:
 
     // How flagged rows look: the words say it, the tint only helps the eye.
     virtual QColor tint() const;
+    // A cell of its own colour, over its row's.
+    virtual std::optional<QColor> cellTint(int /*row*/, int /*column*/) const { return std::nullopt; }
     // Whether a cell's tooltip repeats its text, for cells cut short.
     virtual bool tipsRepeatText() const { return false; }
 };

@@ -258,6 +258,10 @@ void TimesheetWindow::showVerdict()
         words = text(rec::verdictText(findings.counts()));
         sound = findings.counts().sound();
     }
+    // The limits are about people, not the files: said beside the verdict,
+    // they leave its colour alone.
+    if (const int people = tabs_->totals().crossingPeople(); people > 0)
+        words += QStringLiteral("　▲ 36協定の上限超過 %1 人").arg(people);
     // The words say it; the colour and mark only repeat it.
     const QString style = QStringLiteral("color: %1;").arg((sound ? soundColour : problemColour).name());
     verdictMark_->setText(sound ? QStringLiteral("●") : QStringLiteral("▲"));

@@ -21,6 +21,9 @@ inline constexpr char periodTo[] = "period/to";
 inline constexpr char weekStart[] = "figures/weekStart";
 inline constexpr char legalHoliday[] = "figures/legalHoliday"; // -1: none
 inline constexpr char weeklyHours[] = "figures/weeklyHours";
+inline constexpr char closingDay[] = "figures/closingDay";         // 0: the month's last day
+inline constexpr char agreementStart[] = "figures/agreementStart"; // 1 .. 12
+inline constexpr char specialClause[] = "figures/specialClause";   // bool
 
 // The folder the last save went to, where the next one is suggested.
 inline constexpr char outputFolder[] = "output/folder";

@@ -53,6 +53,19 @@ YearMonth yearMonthOfDay(std::int64_t day)
     return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month()))};
 }
 
+YearMonth payMonthOfDay(std::int64_t day, int closingDay)
+{
+    const std::chrono::year_month_day date{dateOf(day)};
+    YearMonth ym = yearMonthOfDay(day);
+    if (closingDay == 0 || static_cast<unsigned>(date.day()) <= static_cast<unsigned>(closingDay))
+        return ym;
+    if (++ym.month == 13) {
+        ym.month = 1;
+        ++ym.year;
+    }
+    return ym;
+}
+
 std::string slashedDate(std::int64_t day)
 {
     const std::chrono::year_month_day date{dateOf(day)};

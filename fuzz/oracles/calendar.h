@@ -29,6 +29,9 @@ struct YearMonth {
     auto operator<=>(const YearMonth&) const = default;
 };
 YearMonth yearMonthOfDay(std::int64_t day);
+// The pay month a day falls in, closing on `closingDay` (1 to 28; 0: the
+// month's last day): a day past the closing day belongs to the next month.
+YearMonth payMonthOfDay(std::int64_t day, int closingDay);
 
 // "2003/02/15" for a date of the years 0 to 9999, which records can hold.
 std::string slashedDate(std::int64_t day);

@@ -38,7 +38,7 @@ Sums sumsOf(const Timesheet& sheet)
         const std::int64_t date = dayOfMinute(r.at);
         const Group day{r.number, date};
         const Group week{r.number, weekOfDay(date, sheet.settings.weekStart)};
-        const YearMonth ym = yearMonthOfDay(date);
+        const YearMonth ym = payMonthOfDay(date, sheet.settings.closingDay);
         const Group month{r.number, std::int64_t{ym.year} * 12 + ym.month};
         sums.dayRegular[day] += *r.worked - r.holiday;
         sums.dayKept[day] += *r.worked - r.holiday - r.overtime;

@@ -1,5 +1,6 @@
 #include "fuzz/oracles/rows.h"
 
+#include "fuzz/oracles/agreement_limits.h"
 #include "fuzz/oracles/calendar.h"
 #include "fuzz/oracles/figure_bounds.h"
 #include "fuzz/require.h"
@@ -109,7 +110,7 @@ void checkTotals(const Timesheet& sheet)
     std::map<Month, std::set<std::int64_t>> shiftDates;
     for (const TimesheetRow& r : sheet.rows) {
         const std::int64_t day = dayOfMinute(r.at);
-        const YearMonth ym = yearMonthOfDay(day);
+        const YearMonth ym = payMonthOfDay(day, sheet.settings.closingDay);
         const Month month{r.number, ym.year, ym.month};
         MonthTotal& sum = sums[month];
         if (r.clockIn)
@@ -167,6 +168,7 @@ void checkRows(const Timesheet& sheet)
     checkOrder(sheet);
     checkLimits(sheet);
     checkTotals(sheet);
+    checkAgreementLimits(sheet);
 
     // Dates and times written as text read back as themselves.
     for (const TimesheetRow& r : sheet.rows) {

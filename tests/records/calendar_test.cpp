@@ -74,6 +74,88 @@ TEST(TypedDates, OnlyWholeRealDates)
         EXPECT_FALSE(parseYearMonth(bad)) << bad;
 }
 
+struct PayMonthCase {
+    std::string name;
+    int closingDay;
+    const char* day;
+    int year;
+    int month;
+    const char* first;
+    const char* last;
+};
+
+class PayMonths : public ::testing::TestWithParam<PayMonthCase> {};
+
+// The pay month a day falls in, and that month's days as the command line
+// reads "YYYY-MM", must be the same days.
+TEST_P(PayMonths, OfADayAndByName)
+{
+    const PayMonthCase& c = GetParam();
+    const CalendarMonth month = payMonthOf(dayOfText(c.day), c.closingDay);
+    EXPECT_EQ(month.year, c.year);
+    EXPECT_EQ(month.month, c.month);
+    EXPECT_EQ(month.first, dayOfText(c.first));
+    EXPECT_EQ(month.end, dayOfText(c.last) + 1);
+    const DateRange named = monthRange(c.year, c.month, c.closingDay);
+    EXPECT_EQ(named.from, month.first);
+    EXPECT_EQ(named.to, month.end - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayMonths,
+    ::testing::Values(
+        PayMonthCase{"on_the_20th_closing_day", 20, "2026/11/20", 2026, 11, "2026/10/21", "2026/11/20"},
+        PayMonthCase{"the_day_after_the_20th", 20, "2026/11/21", 2026, 12, "2026/11/21", "2026/12/20"},
+        PayMonthCase{"the_15th_across_new_year", 15, "2026/12/16", 2027, 1, "2026/12/16", "2027/01/15"},
+        PayMonthCase{"the_28th_in_a_leap_february", 28, "2024/02/29", 2024, 3, "2024/02/29", "2024/03/28"},
+        PayMonthCase{"the_28th_closing_february", 28, "2026/02/28", 2026, 2, "2026/01/29", "2026/02/28"},
+        PayMonthCase{"month_end_in_february", monthEndClosing, "2026/02/28", 2026, 2, "2026/02/01",
+                     "2026/02/28"},
+        PayMonthCase{"month_end_in_a_leap_february", monthEndClosing, "2024/02/29", 2024, 2, "2024/02/01",
+                     "2024/02/29"},
+        PayMonthCase{"the_1st", 1, "2026/03/02", 2026, 4, "2026/03/02", "2026/04/01"}),
+    [](const ::testing::TestParamInfo<PayMonthCase>& row) { return row.param.name; });
+
+TEST(PayMonths, EveryDayFallsInExactlyOneForEachClosingDay)
+{
+    for (const int closing : {monthEndClosing, 1, 15, 20, 28}) {
+        const std::int64_t from = dayOfText("2023/12/01");
+        CalendarMonth month = payMonthOf(from, closing);
+        for (std::int64_t day = from; day < dayOfText("2025/03/01"); ++day) {
+            if (!month.contains(day)) {
+                const CalendarMonth next = payMonthOf(day, closing);
+                ASSERT_EQ(next.first, month.end) << closing << " " << day;
+                ASSERT_EQ(monthIndex(next.year, next.month), monthIndex(month.year, month.month) + 1);
+                month = next;
+            }
+            ASSERT_TRUE(month.contains(day));
+        }
+    }
+}
+
+TEST(PayMonths, ClosingDaysReadBack)
+{
+    for (int day = 1; day <= latestClosingDay; ++day) {
+        const std::string name = closingDayName(day);
+        EXPECT_EQ(parseClosingDay(name.substr(0, name.size() - std::string("日").size())), day);
+    }
+    EXPECT_EQ(closingDayName(monthEndClosing), "末日");
+    EXPECT_EQ(parseClosingDay("末"), monthEndClosing);
+    EXPECT_EQ(parseClosingDay("末日"), monthEndClosing);
+    for (const char* bad : {"0", "29", "31", "", "-1", "20日", "last", "１５"})
+        EXPECT_EQ(parseClosingDay(bad), std::nullopt) << bad;
+    EXPECT_EQ(parseYearMonth("2026-11", 20)->from, dayOfText("2026/10/21"));
+}
+
+TEST(MonthIndexes, ReadBackAcrossYearZero)
+{
+    for (const auto& [year, month] : {std::pair{2026, 1}, {2026, 12}, {0, 1}, {-1, 12}, {-1, 1}}) {
+        const std::int64_t index = monthIndex(year, month);
+        EXPECT_EQ(yearOfIndex(index), year);
+        EXPECT_EQ(monthOfIndex(index), month);
+    }
+}
+
 // A month's bounds against the calendar as stampTime reads it.
 TEST(Months, CalendarMonthOfEveryDayOfTwoCenturies)
 {

@@ -144,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"week_cannot_start_on_none",
                    {"timesheet", "{records}", "--week-start", "none", "-o", "-"}, 2,
                    "--week-start には"},
+        StatusCase{"closing_day_past_the_28th",
+                   {"timesheet", "{records}", "--closing-day", "31", "-o", "-"}, 2,
+                   "--closing-day には 1 から 28 の日か 末"},
+        StatusCase{"agreement_start_not_a_month",
+                   {"timesheet", "{records}", "--agreement-start", "13", "-o", "{out}/t.xlsx"}, 2,
+                   "--agreement-start には 1 から 12 の月"},
+        StatusCase{"agreement_start_without_a_value",
+                   {"timesheet", "{records}", "-o", "{out}/t.xlsx", "--agreement-start"}, 2,
+                   "使い方が正しくありません"},
+        StatusCase{"pay_month_closing_on_the_20th",
+                   {"timesheet", "{records}", "--closing-day", "20", "--month", "2003-03",
+                    "--agreement-start", "1", "--special-clause", "-o", "-"},
+                   0, ""},
         StatusCase{"settings_in_english_and_44_hours",
                    {"timesheet", "{records}", "--holiday", "sat", "--week-start", "Mon",
                     "--weekly-hours", "44", "-o", "-"},
@@ -159,6 +172,17 @@ TEST_F(Cli, CsvOnStandardOutputForOneMonth)
               "\xEF\xBB\xBF社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n"
               "007,2003/02/15,22:00,2003/02/16 06:15,1,0:30,7:45,0:00,6:30,5:45,休憩不足\r\n"
               "12,2003/02/16,08:30,,0,0:00,,,,,退勤なし\r\n");
+}
+
+// Closing on the 15th, the pay month 2003-03 is 2003/02/16 to 2003/03/15.
+TEST_F(Cli, PayMonthClosingOnAGivenDay)
+{
+    const testing::ProgramResult result =
+        run({"timesheet", records.string(), "--month", "2003-03", "--closing-day", "15", "-o", "-"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.find("2003/02/15"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("12,2003/02/16,08:30"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("007,2003/03/01,08:00"), std::string::npos) << result.out;
 }
 
 TEST_F(Cli, CsvInCodePage932)
@@ -190,7 +214,7 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         cells[l.substr(0, tab)] = l.substr(tab + 1);
     }
     const std::map<std::string, std::string> expected{
-        {"sheets", "明細,集計,007,12"},
+        {"sheets", "明細,集計,36協定,007,12"},
         {"明細\tfreeze", "A2"},
         {"明細\tfilter", "A1:K3"},
         {"明細\tA1", "text 社員番号 [General]"},
@@ -211,9 +235,10 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         {"明細\tC3", "datetime 2003-02-16 08:30 [hh:mm]"},
         {"明細\tK3", "text 退勤なし [General]"},
         {"集計\tB1", "text 2003/02/01〜2003/02/28 [General]"},
-        {"集計\tB2", "text 週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間 [General]"},
+        {"集計\tB2", "text 週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間、締め日 末日、"
+                     "36協定の起算月 4月、特別条項 なし [General]"},
         {"集計\tfreeze", "A5"},
-        {"集計\tfilter", "A4:I6"},
+        {"集計\tfilter", "A4:N6"},
         {"集計\tI4", "text 注意のある行 [General]"},
         {"集計\tA5", "text 007 [@]"},
         {"集計\tB5", "datetime 2003-02-01 00:00 [yyyy/mm]"},
@@ -224,6 +249,23 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         {"集計\tH5", "duration 390min [[h]:mm]"},
         {"集計\tI5", "number 1 [General]"},
         {"集計\tI6", "number 1 [General]"},
+        // The month's 36協定 figures after them: 休日 counts in 時間外+休日;
+        // no average in the records' first month.
+        {"集計\tN4", "text 上限 [General]"},
+        {"集計\tJ5", "duration 345min [[h]:mm]"},
+        {"集計\tL5", "duration 0min [[h]:mm]"},
+        {"集計\tM5", "number 0 [General]"},
+        // Each number through the agreement year from April, months before
+        // the records empty; March averages February with itself.
+        {"36協定\tA4", "text 社員番号 [General]"},
+        {"36協定\tI4", "text 上限 [General]"},
+        {"36協定\tB5", "datetime 2002-04-01 00:00 [yyyy/mm]"},
+        {"36協定\tA15", "text 007 [@]"},
+        {"36協定\tB15", "datetime 2003-02-01 00:00 [yyyy/mm]"},
+        {"36協定\tD15", "duration 345min [[h]:mm]"},
+        {"36協定\tE15", "duration 345min [[h]:mm]"},
+        {"36協定\tF16", "duration 173min [[h]:mm]"},
+        {"36協定\tA28", "text 12 [@]"},
         // An attendance book per number: every day of the month, the rows
         // on theirs.
         {"007\tD1", "text 007 [@]"},
@@ -245,6 +287,7 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         // book on one page.
         {"明細\tprint", "paper 9 landscape fit 1x0 fit-to-page True titles $1:$1"},
         {"集計\tprint", "paper 9 landscape fit 1x0 fit-to-page True titles $4:$4"},
+        {"36協定\tprint", "paper 9 landscape fit 1x0 fit-to-page True titles $4:$4"},
         {"007\tprint", "paper 9 portrait fit 1x1 fit-to-page True titles $3:$3"},
     };
     for (const auto& [key, value] : expected)
@@ -255,6 +298,9 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         EXPECT_EQ(cells.count(std::string("明細\t") + column + "3"), 0u) << column;
     EXPECT_EQ(cells.count("明細\tA4"), 0u);
     EXPECT_EQ(cells.count("007\tC17"), 0u);
+    EXPECT_EQ(cells.count("集計\tK5"), 0u);
+    EXPECT_EQ(cells.count("36協定\tC5"), 0u);
+    EXPECT_EQ(cells.count("36協定\tA29"), 0u);
     // Wide enough for the 退勤 with its date, and for the flags.
     EXPECT_GE(std::stoi(cells["明細\twidth D"]), 16);
     EXPECT_GE(std::stoi(cells["明細\twidth K"]), 8);

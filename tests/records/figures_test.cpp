@@ -232,6 +232,52 @@ TEST(Over60Hours, StartsAgainEachMonth)
     EXPECT_EQ(sheet.totals[1].overtimeOver60, 0);
 }
 
+// Fifteen days of 5 h overtime from 10/26 to 11/13: each calendar month
+// stays under 60 h, the pay month closing on the 20th does not.
+std::vector<std::string> closingMonth()
+{
+    std::vector<std::string> stamps;
+    for (const char* date : {"10/26", "10/27", "10/28", "10/29", "10/30", "11/02", "11/03", "11/04",
+                             "11/05", "11/06", "11/09", "11/10", "11/11", "11/12", "11/13"})
+        for (const char* stamp : {" 08:00 出勤", " 12:00 外出", " 13:00 復帰", " 22:00 退勤"})
+            stamps.push_back(std::string(date) + stamp);
+    return stamps;
+}
+
+TEST(Over60Hours, CountedPerPayMonthAcrossTwoCalendarMonths)
+{
+    std::int64_t past60 = 0;
+    const Timesheet byCalendar = sheetOf(closingMonth(), {});
+    for (const TimesheetRow& row : byCalendar.rows)
+        past60 += row.overtimeOver60;
+    EXPECT_EQ(past60, 0);
+    ASSERT_EQ(byCalendar.totals.size(), 2u);
+
+    const Timesheet byPayMonth = sheetOf(closingMonth(), {.closingDay = 20},
+                                         monthRange(2026, 11, 20));
+    ASSERT_EQ(byPayMonth.totals.size(), 1u);
+    EXPECT_EQ(byPayMonth.totals[0].month, 11);
+    EXPECT_EQ(byPayMonth.totals[0].overtime, 75 * 60);
+    EXPECT_EQ(byPayMonth.totals[0].overtimeOver60, 15 * 60);
+    ASSERT_TRUE(byPayMonth.totals[0].limits);
+    EXPECT_EQ(limitText(byPayMonth.totals[0].limits->crossed), "月45時間超");
+}
+
+TEST(PayMonths, TheClosingDayEndsItsMonthAndTheDayAfterStartsTheNext)
+{
+    const Timesheet sheet =
+        sheetOf({"11/20 08:00 出勤", "11/20 17:00 退勤", "11/21 08:00 出勤", "11/21 17:00 退勤"},
+                {.closingDay = 20});
+    ASSERT_EQ(sheet.totals.size(), 2u);
+    EXPECT_EQ(monthText(sheet.totals[0].year, sheet.totals[0].month), "2026/11");
+    EXPECT_EQ(monthText(sheet.totals[1].year, sheet.totals[1].month), "2026/12");
+    const Timesheet december = sheetOf({"11/20 08:00 出勤", "11/20 17:00 退勤", "11/21 08:00 出勤",
+                                        "11/21 17:00 退勤"},
+                                       {.closingDay = 20}, *parseYearMonth("2026-12", 20));
+    ASSERT_EQ(december.rows.size(), 1u);
+    EXPECT_EQ(dateText(december.rows[0].date()), "2026/11/21");
+}
+
 TEST(BreakLength, FlaggedInTheRowAndCountedAsARowToLookAt)
 {
     const Timesheet sheet =

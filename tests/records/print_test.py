@@ -2,8 +2,8 @@
 into a timesheet by stampora-records, opened by a real spreadsheet program
 (LibreOffice, headless) and printed to PDF, then read back page by page.
 Every sheet must print one A4 page wide with its header row on every page
-(明細 and 集計 landscape, 出勤簿 portrait), and a month's 出勤簿 on one
-page with every day, its totals and the seal box.
+(明細, 集計 and 36協定 landscape, 出勤簿 portrait), and a month's 出勤簿 on
+one page with every day, its totals and the seal box.
 
     print_test.py STAMPORA_RECORDS SHOP_MONTH_PY
 
@@ -82,6 +82,8 @@ def sheet_of(text):
         return "明細"
     if "勤務表 集計" in first:
         return "集計"
+    if "勤務表 36協定" in first:
+        return "36協定"
     match = re.search(r"出勤簿\s+社員番号 (\S+)", first)
     return "出勤簿 " + match.group(1) if match else "?"
 
@@ -100,7 +102,9 @@ def check_sheets(pages, what):
               f" but {width:.0f} x {height:.0f} pt")
         # One page wide: the header row's first and last columns both on the
         # page, repeated on every page.
-        first, last = ("日付", "注意") if sheet.startswith("出勤簿") else ("社員番号", "注")
+        first, last = (("日付", "注意") if sheet.startswith("出勤簿")
+                       else ("社員番号", "上限") if sheet in ("集計", "36協定")
+                       else ("社員番号", "注"))
         header = next((line for line in text.splitlines() if first in line), "")
         check(first in header and last in header,
               f"{where}: the header row is not whole on the page: {header.strip()!r}")
@@ -120,9 +124,15 @@ with tempfile.TemporaryDirectory(prefix="stampora-print-") as work:
 
     month = printed(work, records, "--month", "2026-11")
     sheets = check_sheets(month, "a month")
-    check(list(sheets) == ["明細", "集計"] + [f"出勤簿 {n}" for n in employees],
+    check(list(sheets) == ["明細", "集計", "36協定"] + [f"出勤簿 {n}" for n in employees],
           f"a month: sheets printed in the order {list(sheets)}")
     check(len(sheets.get("集計", [])) == 1, "a month: 集計 is not one page")
+    # The agreement year from April: twelve months of each employee.
+    agreement = "".join(sheets.get("36協定", []))
+    for n in employees:
+        months = re.findall(rf"^\s*{n}\s+(20\d\d/\d\d)", agreement, re.M)
+        check(months == [f"2026/{m:02}" for m in range(4, 13)] + [f"2027/{m:02}" for m in range(1, 4)],
+              f"a month: 36協定 of {n} shows the months {months}")
     detail_rows = sum(len(re.findall(r"^\s*\d{3}\s+2026/11/\d\d", t, re.M))
                       for t in sheets.get("明細", []))
     check(detail_rows > 150, f"a month: only {detail_rows} rows of 明細 printed")

@@ -45,7 +45,7 @@ TEST_P(WorkbookNumbers, AreWrittenAndReadBack)
     const testing::ProgramResult read =
         testing::runProgram({STAMPORA_PYTHON, STAMPORA_READ_XLSX, book.string()});
     ASSERT_EQ(read.status, 0) << read.err;
-    EXPECT_NE(read.out.find("sheets\t明細,集計," + c.sheet + "\n"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("sheets\t明細,集計,36協定," + c.sheet + "\n"), std::string::npos) << read.out;
     EXPECT_NE(read.out.find(c.sheet + "\tD1\ttext " + c.number + " [@]\n"), std::string::npos)
         << read.out;
     EXPECT_NE(read.out.find(c.sheet + "\theader\t社員番号 " + c.header + "\n"), std::string::npos)

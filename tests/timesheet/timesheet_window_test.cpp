@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -491,8 +492,10 @@ private slots:
         QCOMPARE(rows[4].mid(1, 3), QStringList({"stampora.dat", "10", "写しの違い"}));
         QCOMPARE(rows[4][4], QStringLiteral("stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目"));
         QCOMPARE(rows[5][3], QStringLiteral("結果"));
+        // 305's 2 h and more of overtime a day cross 45 h in the month.
         QCOMPARE(part<QLabel>(*window, "verdict")->text(),
-                 QStringLiteral("問題あり（ないファイル 0、不正な行 0、途中で切れた行 1、写しの違い 1）"));
+                 QStringLiteral("問題あり（ないファイル 0、不正な行 0、途中で切れた行 1、写しの違い 1）"
+                                "　▲ 36協定の上限超過 1 人"));
         QCOMPARE(part<QLabel>(*window, "verdictMark")->text(), QStringLiteral("▲"));
 
         const fs::path sound = *dir_ / "sound";
@@ -598,6 +601,46 @@ private slots:
         QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("2026/11/02"));
     }
 
+    // Pay months closing on the 20th: the month shows its days, 集計 has one
+    // row per person for it, and the 上限 cell is marked by a sign as well
+    // as a colour; the settings are remembered.
+    void payMonthsAndTheLimitsOfTheAgreement()
+    {
+        auto window = open({clock_});
+        const QAbstractItemModel& totals = *part<QTableView>(*window, "集計")->model();
+        const int limitColumn = totals.columnCount() - 1;
+        QCOMPARE(totals.headerData(limitColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("上限"));
+        QCOMPARE(part<QLabel>(*window, "monthDays")->text(), QStringLiteral("2026/11/01〜2026/11/30"));
+        QStringList marked;
+        for (int r = 0; r < totals.rowCount(); ++r)
+            if (!totals.index(r, limitColumn).data().toString().isEmpty()) {
+                marked << totals.index(r, 0).data().toString() + u' '
+                        + totals.index(r, limitColumn).data().toString();
+                QVERIFY(totals.index(r, limitColumn).data(Qt::BackgroundRole).isValid());
+            }
+        QCOMPARE(marked, QStringList{QStringLiteral("305 ▲ 月45時間超")});
+
+        // With a special clause a single month past 45 h is allowed.
+        part<QCheckBox>(*window, "specialClause")->setChecked(true);
+        QVERIFY(waitShown(*window));
+        QVERIFY(!part<QLabel>(*window, "verdict")->text().contains(QStringLiteral("36協定")));
+
+        part<QComboBox>(*window, "closingDay")->setCurrentIndex(19); // 20日
+        QVERIFY(waitShown(*window));
+        QCOMPARE(part<QLabel>(*window, "monthDays")->text(), QStringLiteral("2026/10/21〜2026/11/20"));
+        for (int r = 0; r < totals.rowCount(); ++r)
+            QCOMPARE(totals.index(r, 1).data().toString(), QStringLiteral("2026/11"));
+        QCOMPARE(QSettings().value(QStringLiteral("figures/closingDay")).toInt(), 20);
+        QCOMPARE(QSettings().value(QStringLiteral("figures/specialClause")).toBool(), true);
+        for (const char* name : {"締め日", "協定の起算月", "特別条項あり"}) {
+            bool found = false;
+            for (QWidget* w : window->findChildren<QWidget*>())
+                found = found || w->accessibleName() == QString::fromUtf8(name);
+            QVERIFY2(found, name);
+        }
+    }
+
     // Folders and a month from the command line are for that run; what the
     // user changes in the window is remembered.
     void commandLineWinsForTheRunOnly()
@@ -621,6 +664,16 @@ private slots:
             QCOMPARE(window.folders(), std::vector<fs::path>{remembered});
             QCOMPARE(part<QDateEdit>(window, "month")->date(),
                      QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+        }
+        {
+            // Closing on the 20th, the month running after the 20th is the next.
+            QSettings().setValue(QStringLiteral("figures/closingDay"), 20);
+            StartOptions none;
+            TimesheetWindow window(none);
+            const QDate today = QDate::currentDate();
+            const QDate running = today.day() > 20 ? today.addMonths(1) : today;
+            QCOMPARE(part<QDateEdit>(window, "month")->date(), QDate(running.year(), running.month(), 1));
+            QSettings().remove(QStringLiteral("figures/closingDay"));
             window.addFolder(clock_);
             window.addFolder(clock_ / "."); // the same folder again is refused
             QTRY_VERIFY(openMessageBox(&window) != nullptr);
