@@ -1,8 +1,11 @@
 #include "records/commands.h"
 
 #include "records/check.h"
+#include "records/file_reading.h"
 #include "records/folder_reading.h"
+#include "records/number_table.h"
 #include "records/output_file.h"
+#include "records/record_copies.h"
 #include "records/sheets.h"
 #include "records/timesheet.h"
 

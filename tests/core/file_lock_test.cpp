@@ -20,17 +20,17 @@ struct MeaningCase {
     LockError meaning;
 };
 
-class Meaning : public ::testing::TestWithParam<MeaningCase> {};
+class LockMeaning : public ::testing::TestWithParam<MeaningCase> {};
 
 // The clock and the reader both go by this table: a file system without
 // locks is used unlocked by both, any other refusal stops both.
-TEST_P(Meaning, OfEachError)
+TEST_P(LockMeaning, OfEachError)
 {
     EXPECT_EQ(lockErrorMeaning(GetParam().error), GetParam().meaning);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Errors, Meaning,
+    Errors, LockMeaning,
     ::testing::Values(MeaningCase{"EINTR", EINTR, LockError::TryAgain},
                       MeaningCase{"ENOLCK", ENOLCK, LockError::GoOnUnlocked},
                       MeaningCase{"EOPNOTSUPP", EOPNOTSUPP, LockError::GoOnUnlocked},
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeaningCase{"EIO", EIO, LockError::Fail}),
     [](const ::testing::TestParamInfo<MeaningCase>& row) { return row.param.name; });
 
-class Lock : public ::testing::Test {
+class FileLock : public ::testing::Test {
 protected:
     testing::TempDir dir;
     std::string file = (dir / "stampora.dat").string();
@@ -80,7 +80,7 @@ short lockSeenFromAnotherProcess(const std::string& file, short wanted)
     return seen;
 }
 
-TEST_F(Lock, SharedLetsOthersReadAndKeepsWritersOut)
+TEST_F(FileLock, SharedLetsOthersReadAndKeepsWritersOut)
 {
     const int fd = open(O_RDONLY);
     ASSERT_EQ(lockWholeFile(fd, LockKind::Shared), LockResult::Locked);
@@ -90,7 +90,7 @@ TEST_F(Lock, SharedLetsOthersReadAndKeepsWritersOut)
     EXPECT_EQ(lockSeenFromAnotherProcess(file, F_WRLCK), F_UNLCK);
 }
 
-TEST_F(Lock, ExclusiveKeepsReadersOut)
+TEST_F(FileLock, ExclusiveKeepsReadersOut)
 {
     const int fd = open(O_RDWR | O_APPEND);
     ASSERT_EQ(lockWholeFile(fd, LockKind::Exclusive), LockResult::Locked);
@@ -100,7 +100,7 @@ TEST_F(Lock, ExclusiveKeepsReadersOut)
 
 // A lock the open file cannot take is a failure with errno, not a file
 // used unlocked.
-TEST_F(Lock, KindTheFileWasNotOpenedForFails)
+TEST_F(FileLock, KindTheFileWasNotOpenedForFails)
 {
     const int reading = open(O_RDONLY);
     errno = 0;
@@ -125,7 +125,7 @@ void noteSignal(int)
 
 // A signal that cuts the wait short (a handler without SA_RESTART) is no
 // failure: the wait goes on until the lock is free.
-TEST_F(Lock, WaitCutShortByASignalWaitsOn)
+TEST_F(FileLock, WaitCutShortByASignalWaitsOn)
 {
     const int held = open(O_RDWR);
     ASSERT_EQ(lockWholeFile(held, LockKind::Exclusive), LockResult::Locked);

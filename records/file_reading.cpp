@@ -1,0 +1,145 @@
+#include "records/file_reading.h"
+
+#include "core/error_text.h"
+#include "core/file_lock.h"
+#include "records/large_blocks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stampora::records {
+namespace {
+
+// Closes on every way out.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// Waits for the shared lock on the whole file: a clock holds the write lock
+// while it appends one line, so once this returns no line is half written.
+// Where the file system has no locks the file is read without one, as the
+// clocks there write without one.
+void lockShared(int fd, const std::filesystem::path& file)
+{
+    if (lockWholeFile(fd, LockKind::Shared) == LockResult::Failed)
+        throwReadError(file, "読み取りロックを取れません（" + errorText(errno) + "）");
+}
+
+} // namespace
+
+void throwReadError(const std::filesystem::path& place, const std::string& why)
+{
+    throw ReadError(place.string() + ": " + why);
+}
+
+void FileBytes::reserve(std::size_t capacity)
+{
+    if (capacity <= capacity_)
+        return;
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    preferHugePages(bigger.get(), capacity);
+    if (size_ > 0)
+        std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+}
+
+void FileBytes::append(std::string_view bytes)
+{
+    reserve(size_ + bytes.size());
+    std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+}
+
+void FileBytes::readRest(int fd, std::size_t expected, const std::filesystem::path& file)
+{
+    reserve(size_ + expected + 4096);
+    for (;;) {
+        if (size_ == capacity_)
+            reserve(capacity_ * 2);
+        const ssize_t n = ::read(fd, data_.get() + size_, capacity_ - size_);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwReadError(file, "読めません（" + errorText(errno) + "）");
+        }
+        if (n == 0)
+            return;
+        size_ += static_cast<std::size_t>(n);
+    }
+}
+
+Reading readWhole(const std::filesystem::path& file, FileBytes& bytes, std::string_view reference)
+{
+    bytes.clear();
+    // O_NONBLOCK: a FIFO in place of a record file must not hang the open.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        throwReadError(file, "開けません（" + errorText(errno) + "）");
+    }
+    const FileHandle handle(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throwReadError(file, "状態を読めません（" + errorText(errno) + "）");
+    if (S_ISDIR(info.st_mode))
+        throwReadError(file, "ファイルではなくフォルダです");
+    if (!S_ISREG(info.st_mode))
+        throwReadError(file, "通常のファイルではありません");
+    lockShared(fd, file);
+    // Its size once locked: a clock may have appended since the open.
+    if (::fstat(fd, &info) != 0)
+        throwReadError(file, "状態を読めません（" + errorText(errno) + "）");
+    const auto size = static_cast<std::size_t>(info.st_size);
+
+    Reading reading{Read::Bytes, 0};
+    if (!reference.empty()) {
+        // A piece at a time, small enough to be still in the cache when it
+        // is compared.
+        constexpr std::size_t pieceSize = std::size_t{256} << 10;
+        const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
+        for (;;) {
+            const ssize_t n = ::read(fd, piece.get(), pieceSize);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throwReadError(file, "読めません（" + errorText(errno) + "）");
+            }
+            if (n == 0) {
+                if (reading.offset == reference.size())
+                    reading.result = Read::SameAsReference;
+                return reading;
+            }
+            const std::string_view got(piece.get(), static_cast<std::size_t>(n));
+            if (reference.substr(reading.offset, got.size()) != got) {
+                bytes.reserve(std::max(size - std::min(size, reading.offset), got.size()) + 4096);
+                bytes.append(got);
+                break;
+            }
+            reading.offset += got.size();
+        }
+    }
+    // Closing releases the lock.
+    bytes.readRest(fd, size - std::min(size, reading.offset + bytes.view().size()), file);
+    return reading;
+}
+
+} // namespace stampora::records
