@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +45,13 @@ void lockShared(int fd, const std::filesystem::path& file)
         throwReadError(file, "読み取りロックを取れません（" + errorText(errno) + "）");
 }
 
+// The start of the line that holds `at` in `bytes`.
+std::size_t lineStart(std::string_view bytes, std::size_t at)
+{
+    const std::size_t lastLf = at == 0 ? std::string_view::npos : bytes.rfind('\n', at - 1);
+    return lastLf == std::string_view::npos ? 0 : lastLf + 1;
+}
+
 } // namespace
 
 void throwReadError(const std::filesystem::path& place, const std::string& why)
@@ -49,22 +59,33 @@ void throwReadError(const std::filesystem::path& place, const std::string& why)
     throw ReadError(place.string() + ": " + why);
 }
 
+FileBytes::~FileBytes()
+{
+    if (data_ != nullptr)
+        ::munmap(data_, capacity_);
+}
+
 void FileBytes::reserve(std::size_t capacity)
 {
     if (capacity <= capacity_)
         return;
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-    preferHugePages(bigger.get(), capacity);
-    if (size_ > 0)
-        std::memcpy(bigger.get(), data_.get(), size_);
-    data_ = std::move(bigger);
+    // Grown in place or moved by the kernel, without a copy, and the pages
+    // already filled stay filled: the next backup read into them costs no
+    // fresh pages.
+    void* block = data_ != nullptr
+        ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+        : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    data_ = static_cast<char*>(block);
     capacity_ = capacity;
+    preferHugePages(data_, capacity_);
 }
 
 void FileBytes::append(std::string_view bytes)
 {
     reserve(size_ + bytes.size());
-    std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    std::memcpy(data_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
 }
 
@@ -74,7 +95,7 @@ void FileBytes::readRest(int fd, std::size_t expected, const std::filesystem::pa
     for (;;) {
         if (size_ == capacity_)
             reserve(capacity_ * 2);
-        const ssize_t n = ::read(fd, data_.get() + size_, capacity_ - size_);
+        const ssize_t n = ::read(fd, data_ + size_, capacity_ - size_);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -124,14 +145,29 @@ Reading readWhole(const std::filesystem::path& file, FileBytes& bytes, std::stri
                 throwReadError(file, "読めません（" + errorText(errno) + "）");
             }
             if (n == 0) {
-                if (reading.offset == reference.size())
+                if (reading.offset == reference.size()) {
                     reading.result = Read::SameAsReference;
+                } else {
+                    const std::size_t start = lineStart(reference, reading.offset);
+                    bytes.append(reference.substr(start, reading.offset - start));
+                    reading.offset = start;
+                }
                 return reading;
             }
             const std::string_view got(piece.get(), static_cast<std::size_t>(n));
             if (reference.substr(reading.offset, got.size()) != got) {
-                bytes.reserve(std::max(size - std::min(size, reading.offset), got.size()) + 4096);
-                bytes.append(got);
+                // Kept from the start of the line that differs: the
+                // reference's bytes up to the difference, then the file's.
+                const std::string_view same = reference.substr(reading.offset, got.size());
+                const auto differs = static_cast<std::size_t>(
+                    std::mismatch(same.begin(), same.end(), got.begin()).first - same.begin());
+                const std::size_t start = lineStart(reference, reading.offset + differs);
+                const std::size_t fromReference = reading.offset + differs - start;
+                const std::size_t rest = std::max(size - std::min(size, reading.offset), got.size());
+                bytes.reserve(fromReference + rest + 4096);
+                bytes.append(reference.substr(start, fromReference));
+                bytes.append(got.substr(differs));
+                reading.offset = start;
                 break;
             }
             reading.offset += got.size();

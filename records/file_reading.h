@@ -6,7 +6,6 @@
 // kept twice.
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,10 +22,17 @@ public:
 [[noreturn]] void throwReadError(const std::filesystem::path& place, const std::string& why);
 
 // A file's bytes, read straight into place: a std::string would first
-// write every byte that read() then writes again.
+// write every byte that read() then writes again. The block is mapped for
+// it alone, so that it goes back to the system the moment it is let go,
+// for the timesheet made next to use, rather than stay with the allocator.
 class FileBytes {
 public:
-    std::string_view view() const { return {data_.get(), size_}; }
+    FileBytes() = default;
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    std::string_view view() const { return {data_, size_}; }
     void clear() { size_ = 0; }
     // Room for `capacity` bytes in all; what was read is kept.
     void reserve(std::size_t capacity);
@@ -36,7 +42,7 @@ public:
     void readRest(int fd, std::size_t expected, const std::filesystem::path& file);
 
 private:
-    std::unique_ptr<char[]> data_;
+    char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
@@ -46,7 +52,9 @@ enum class Read { Missing, SameAsReference, Bytes };
 struct Reading {
     Read result = Read::Missing;
     // The file's bytes before this offset are the reference's and were not
-    // kept; the bytes read hold the rest.
+    // kept; the bytes read hold the rest. Where the file and the reference
+    // differ, the offset starts the line (it follows a LF or is 0) in which
+    // they first differ, or where the shorter of them ends.
     std::size_t offset = 0;
 };
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +81,71 @@ TEST_F(ReadFile, UnreadableFileIsAReadError)
     writeBytes(dir / "stampora.bak", line("1", at, "出勤"));
     std::filesystem::permissions(dir / "stampora.bak", std::filesystem::perms::none);
     EXPECT_THROW(read(), ReadError);
+}
+
+// A file read against a reference keeps only what follows the start of
+// the line where the two first differ, and says where that is.
+struct AgainstCase {
+    std::string name;
+    std::string file;
+    Read result;
+    std::size_t offset;
+};
+
+void PrintTo(const AgainstCase& c, std::ostream* out) { *out << c.name; }
+
+class AgainstReference : public ReadFile, public ::testing::WithParamInterface<AgainstCase> {};
+
+const std::string reference = line("1", at, "出勤") + line("22", at, "退勤") + line("333", at, "外出");
+const std::size_t second = line("1", at, "出勤").size();
+const std::size_t third = second + line("22", at, "退勤").size();
+
+TEST_P(AgainstReference, KeepsFromTheLineThatDiffers)
+{
+    writeBytes(dir / "stampora.bak", GetParam().file);
+    FileBytes bytes;
+    const Reading got = readWhole(dir / "stampora.bak", bytes, reference);
+    EXPECT_EQ(got.result, GetParam().result);
+    EXPECT_EQ(got.offset, GetParam().offset);
+    if (got.result == Read::Bytes) {
+        EXPECT_EQ(std::string(bytes.view()), GetParam().file.substr(got.offset));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AgainstReference,
+    ::testing::Values(
+        AgainstCase{"same", reference, Read::SameAsReference, reference.size()},
+        AgainstCase{"first_byte", "x" + reference, Read::Bytes, 0},
+        AgainstCase{"within_a_line", reference.substr(0, second + 5) + "9" + reference.substr(second + 6),
+                    Read::Bytes, second},
+        AgainstCase{"at_a_line_start", reference.substr(0, third) + "\r\n" + reference.substr(third),
+                    Read::Bytes, third},
+        AgainstCase{"ends_within_a_line", reference.substr(0, third + 4), Read::Bytes, third},
+        AgainstCase{"ends_at_a_line_end", reference.substr(0, third), Read::Bytes, third},
+        AgainstCase{"goes_on", reference + "\"4", Read::Bytes, reference.size()},
+        AgainstCase{"empty", "", Read::Bytes, 0}),
+    [](const ::testing::TestParamInfo<AgainstCase>& row) { return row.param.name; });
+
+// Past the first piece compared: a file of long lines, differing in the
+// line that holds the piece's last byte, and read on into a buffer grown
+// while it holds what was read.
+TEST_F(ReadFile, DifferenceAcrossThePieceCompared)
+{
+    std::string big;
+    for (int n = 0; big.size() < (std::size_t{3} << 20); ++n)
+        big += "\"" + std::string(1000 + n % 7, static_cast<char>('0' + n % 10)) + "\",\"\",\"\"\r\n";
+    const std::size_t piece = std::size_t{256} << 10;
+    const std::size_t lineStart = big.rfind('\n', piece - 1) + 1;
+    std::string changed = big;
+    changed[piece + 2] = 'x';
+    changed += "tail";
+    writeBytes(dir / "stampora.bak", changed);
+    FileBytes bytes;
+    const Reading got = readWhole(dir / "stampora.bak", bytes, big);
+    EXPECT_EQ(got.result, Read::Bytes);
+    EXPECT_EQ(got.offset, lineStart);
+    EXPECT_TRUE(bytes.view() == std::string_view(changed).substr(lineStart));
 }
 
 } // namespace
