@@ -2,7 +2,6 @@
 
 #include "core/error_text.h"
 #include "core/file_lock.h"
-#include "records/large_blocks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,7 +78,11 @@ void FileBytes::reserve(std::size_t capacity)
         throw std::bad_alloc();
     data_ = static_cast<char*>(block);
     capacity_ = capacity;
-    preferHugePages(data_, capacity_);
+    // Huge pages asked for the whole block, never for a part: advice on a
+    // part would cut the mapping in two, and mremap grows only a mapping
+    // that is one piece. Only advice: where the kernel has none to give,
+    // the block works as it is.
+    ::madvise(data_, capacity_, MADV_HUGEPAGE);
 }
 
 void FileBytes::append(std::string_view bytes)

@@ -148,5 +148,22 @@ TEST_F(ReadFile, DifferenceAcrossThePieceCompared)
     EXPECT_TRUE(bytes.view() == std::string_view(changed).substr(lineStart));
 }
 
+// One buffer read into again and again, as the backups are: a file larger
+// than the last is read whole into the grown buffer.
+TEST_F(ReadFile, BufferReadIntoAgainGrows)
+{
+    FileBytes bytes;
+    for (const std::size_t size : {std::size_t{5} << 20, std::size_t{9} << 20, std::size_t{1} << 20,
+                                   std::size_t{12} << 20}) {
+        std::string content(size, 'x');
+        for (std::size_t i = 0; i < size; i += 4093)
+            content[i] = static_cast<char>('a' + i % 26);
+        writeBytes(dir / "stampora.dat", content);
+        const Reading got = readWhole(dir / "stampora.dat", bytes);
+        ASSERT_EQ(got.result, Read::Bytes);
+        ASSERT_TRUE(bytes.view() == content) << size;
+    }
+}
+
 } // namespace
 } // namespace stampora::records
