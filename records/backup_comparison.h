@@ -15,7 +15,8 @@ namespace stampora::records {
 
 // Reads the backup `file`, which is .dat's first `offset` bytes followed by
 // `kept`, as readFolder reads a copy alone: the same lines, bad lines,
-// counts and stamps. `dat` is .dat's reading, of `datBytes`.
+// counts and stamps. `dat` is .dat's reading, of `datBytes`; `offset`
+// starts a line, as readWhole gives it.
 RecordCopy readBackup(const std::filesystem::path& file, std::size_t offset, std::string_view kept,
                       const RecordCopy& dat, std::string_view datBytes, NumberTable& numbers);
 

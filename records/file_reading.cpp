@@ -51,6 +51,55 @@ std::size_t lineStart(std::string_view bytes, std::size_t at)
     return lastLf == std::string_view::npos ? 0 : lastLf + 1;
 }
 
+// Reads the locked file `fd`, of `size` bytes when it was locked, a piece
+// at a time for as long as it agrees with `reference`, then the rest whole.
+Reading readAgainst(int fd, const std::filesystem::path& file, std::string_view reference,
+                    std::size_t size, FileBytes& bytes)
+{
+    // Pieces small enough to be still in the cache when they are compared.
+    constexpr std::size_t pieceSize = std::size_t{256} << 10;
+    const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
+    Reading reading{Read::Bytes, 0};
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.get(), pieceSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwReadError(file, "読めません（" + errorText(errno) + "）");
+        }
+        if (n == 0) {
+            if (reading.offset == reference.size()) {
+                reading.result = Read::SameAsReference;
+            } else {
+                const std::size_t start = lineStart(reference, reading.offset);
+                bytes.append(reference.substr(start, reading.offset - start));
+                reading.offset = start;
+            }
+            return reading;
+        }
+        const std::string_view got(piece.get(), static_cast<std::size_t>(n));
+        const std::string_view same = reference.substr(reading.offset, got.size());
+        if (same != got) {
+            // Kept from the start of the line that differs: the reference's
+            // bytes up to the difference, then the file's.
+            const auto differs = static_cast<std::size_t>(
+                std::mismatch(same.begin(), same.end(), got.begin()).first - same.begin());
+            const std::size_t start = lineStart(reference, reading.offset + differs);
+            const std::size_t fromReference = reading.offset + differs - start;
+            const std::size_t rest = std::max(size - std::min(size, reading.offset), got.size());
+            bytes.reserve(fromReference + rest + 4096);
+            bytes.append(reference.substr(start, fromReference));
+            bytes.append(got.substr(differs));
+            const std::size_t readTo = reading.offset + got.size();
+            reading.offset = start;
+            // Closing releases the lock.
+            bytes.readRest(fd, size - std::min(size, readTo), file);
+            return reading;
+        }
+        reading.offset += got.size();
+    }
+}
+
 } // namespace
 
 void throwReadError(const std::filesystem::path& place, const std::string& why)
@@ -134,51 +183,11 @@ Reading readWhole(const std::filesystem::path& file, FileBytes& bytes, std::stri
         throwReadError(file, "状態を読めません（" + errorText(errno) + "）");
     const auto size = static_cast<std::size_t>(info.st_size);
 
-    Reading reading{Read::Bytes, 0};
-    if (!reference.empty()) {
-        // A piece at a time, small enough to be still in the cache when it
-        // is compared.
-        constexpr std::size_t pieceSize = std::size_t{256} << 10;
-        const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
-        for (;;) {
-            const ssize_t n = ::read(fd, piece.get(), pieceSize);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throwReadError(file, "読めません（" + errorText(errno) + "）");
-            }
-            if (n == 0) {
-                if (reading.offset == reference.size()) {
-                    reading.result = Read::SameAsReference;
-                } else {
-                    const std::size_t start = lineStart(reference, reading.offset);
-                    bytes.append(reference.substr(start, reading.offset - start));
-                    reading.offset = start;
-                }
-                return reading;
-            }
-            const std::string_view got(piece.get(), static_cast<std::size_t>(n));
-            if (reference.substr(reading.offset, got.size()) != got) {
-                // Kept from the start of the line that differs: the
-                // reference's bytes up to the difference, then the file's.
-                const std::string_view same = reference.substr(reading.offset, got.size());
-                const auto differs = static_cast<std::size_t>(
-                    std::mismatch(same.begin(), same.end(), got.begin()).first - same.begin());
-                const std::size_t start = lineStart(reference, reading.offset + differs);
-                const std::size_t fromReference = reading.offset + differs - start;
-                const std::size_t rest = std::max(size - std::min(size, reading.offset), got.size());
-                bytes.reserve(fromReference + rest + 4096);
-                bytes.append(reference.substr(start, fromReference));
-                bytes.append(got.substr(differs));
-                reading.offset = start;
-                break;
-            }
-            reading.offset += got.size();
-        }
-    }
+    if (!reference.empty())
+        return readAgainst(fd, file, reference, size, bytes);
     // Closing releases the lock.
-    bytes.readRest(fd, size - std::min(size, reading.offset + bytes.view().size()), file);
-    return reading;
+    bytes.readRest(fd, size, file);
+    return {Read::Bytes, 0};
 }
 
 } // namespace stampora::records
