@@ -2,6 +2,7 @@
 
 // The check of one folder's three copies: the bad lines of each, and every
 // record that one copy holds more often than another.
+#include "records/number_table.h"
 #include "records/record_copies.h"
 
 #include <array>

@@ -53,13 +53,13 @@ std::size_t lineStart(std::string_view bytes, std::size_t at)
 
 // Reads the locked file `fd`, of `size` bytes when it was locked, a piece
 // at a time for as long as it agrees with `reference`, then the rest whole.
-Reading readAgainst(int fd, const std::filesystem::path& file, std::string_view reference,
-                    std::size_t size, FileBytes& bytes)
+FileReading readAgainst(int fd, const std::filesystem::path& file, std::string_view reference,
+                        std::size_t size, FileBytes& bytes)
 {
     // Pieces small enough to be still in the cache when they are compared.
     constexpr std::size_t pieceSize = std::size_t{256} << 10;
     const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
-    Reading reading{Read::Bytes, 0};
+    FileReading reading{ReadResult::Bytes, 0};
     for (;;) {
         const ssize_t n = ::read(fd, piece.get(), pieceSize);
         if (n < 0) {
@@ -69,7 +69,7 @@ Reading readAgainst(int fd, const std::filesystem::path& file, std::string_view 
         }
         if (n == 0) {
             if (reading.offset == reference.size()) {
-                reading.result = Read::SameAsReference;
+                reading.result = ReadResult::SameAsReference;
             } else {
                 const std::size_t start = lineStart(reference, reading.offset);
                 bytes.append(reference.substr(start, reading.offset - start));
@@ -159,7 +159,8 @@ void FileBytes::readRest(int fd, std::size_t expected, const std::filesystem::pa
     }
 }
 
-Reading readWhole(const std::filesystem::path& file, FileBytes& bytes, std::string_view reference)
+FileReading readWhole(const std::filesystem::path& file, FileBytes& bytes,
+                      std::string_view reference)
 {
     bytes.clear();
     // O_NONBLOCK: a FIFO in place of a record file must not hang the open.
@@ -187,7 +188,7 @@ Reading readWhole(const std::filesystem::path& file, FileBytes& bytes, std::stri
         return readAgainst(fd, file, reference, size, bytes);
     // Closing releases the lock.
     bytes.readRest(fd, size, file);
-    return {Read::Bytes, 0};
+    return {ReadResult::Bytes, 0};
 }
 
 } // namespace stampora::records

@@ -47,10 +47,10 @@ private:
     std::size_t capacity_ = 0;
 };
 
-enum class Read { Missing, SameAsReference, Bytes };
+enum class ReadResult { Missing, SameAsReference, Bytes };
 
-struct Reading {
-    Read result = Read::Missing;
+struct FileReading {
+    ReadResult result = ReadResult::Missing;
     // The file's bytes before this offset are the reference's and were not
     // kept; the bytes read hold the rest. Where the file and the reference
     // differ, the offset starts the line (it follows a LF or is 0) in which
@@ -61,9 +61,9 @@ struct Reading {
 // Reads the whole file into `bytes`. As long as it agrees with `reference`
 // nothing is kept: a backup that matches .dat costs a comparison, and one
 // that differs, only what follows its first difference. A missing file is
-// Read::Missing; anything else that stops the file from being read throws
-// ReadError. Opens nothing for writing.
-Reading readWhole(const std::filesystem::path& file, FileBytes& bytes,
-                  std::string_view reference = {});
+// ReadResult::Missing; anything else that stops the file from being read
+// throws ReadError. Opens nothing for writing.
+FileReading readWhole(const std::filesystem::path& file, FileBytes& bytes,
+                      std::string_view reference = {});
 
 } // namespace stampora::records

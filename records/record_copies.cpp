@@ -148,16 +148,16 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
     for (std::size_t i = 0; i < recordFileNames.size(); ++i) {
         const std::filesystem::path file = directory / recordFileNames[i];
         FileBytes& bytes = i == 0 ? dat : backup;
-        const Reading reading = readWhole(file, bytes, i == 0 ? std::string_view() : dat.view());
+        const FileReading reading = readWhole(file, bytes, i == 0 ? std::string_view() : dat.view());
         switch (reading.result) {
-        case Read::Missing:
+        case ReadResult::Missing:
             folder.copies[i].path = file;
             break;
-        case Read::SameAsReference:
+        case ReadResult::SameAsReference:
             folder.copies[i] = folder.copies[0];
             folder.copies[i].path = file;
             break;
-        case Read::Bytes:
+        case ReadResult::Bytes:
             folder.copies[i] = i > 0 && folder.copies[0].exists
                 ? readBackup(file, reading.offset, bytes.view(), folder.copies[0], dat.view(),
                              numbers)

@@ -88,7 +88,7 @@ TEST_F(ReadFile, UnreadableFileIsAReadError)
 struct AgainstCase {
     std::string name;
     std::string file;
-    Read result;
+    ReadResult result;
     std::size_t offset;
 };
 
@@ -104,10 +104,10 @@ TEST_P(AgainstReference, KeepsFromTheLineThatDiffers)
 {
     writeBytes(dir / "stampora.bak", GetParam().file);
     FileBytes bytes;
-    const Reading got = readWhole(dir / "stampora.bak", bytes, reference);
+    const FileReading got = readWhole(dir / "stampora.bak", bytes, reference);
     EXPECT_EQ(got.result, GetParam().result);
     EXPECT_EQ(got.offset, GetParam().offset);
-    if (got.result == Read::Bytes) {
+    if (got.result == ReadResult::Bytes) {
         EXPECT_EQ(std::string(bytes.view()), GetParam().file.substr(got.offset));
     }
 }
@@ -115,16 +115,16 @@ TEST_P(AgainstReference, KeepsFromTheLineThatDiffers)
 INSTANTIATE_TEST_SUITE_P(
     Files, AgainstReference,
     ::testing::Values(
-        AgainstCase{"same", reference, Read::SameAsReference, reference.size()},
-        AgainstCase{"first_byte", "x" + reference, Read::Bytes, 0},
+        AgainstCase{"same", reference, ReadResult::SameAsReference, reference.size()},
+        AgainstCase{"first_byte", "x" + reference, ReadResult::Bytes, 0},
         AgainstCase{"within_a_line", reference.substr(0, second + 5) + "9" + reference.substr(second + 6),
-                    Read::Bytes, second},
+                    ReadResult::Bytes, second},
         AgainstCase{"at_a_line_start", reference.substr(0, third) + "\r\n" + reference.substr(third),
-                    Read::Bytes, third},
-        AgainstCase{"ends_within_a_line", reference.substr(0, third + 4), Read::Bytes, third},
-        AgainstCase{"ends_at_a_line_end", reference.substr(0, third), Read::Bytes, third},
-        AgainstCase{"goes_on", reference + "\"4", Read::Bytes, reference.size()},
-        AgainstCase{"empty", "", Read::Bytes, 0}),
+                    ReadResult::Bytes, third},
+        AgainstCase{"ends_within_a_line", reference.substr(0, third + 4), ReadResult::Bytes, third},
+        AgainstCase{"ends_at_a_line_end", reference.substr(0, third), ReadResult::Bytes, third},
+        AgainstCase{"goes_on", reference + "\"4", ReadResult::Bytes, reference.size()},
+        AgainstCase{"empty", "", ReadResult::Bytes, 0}),
     [](const ::testing::TestParamInfo<AgainstCase>& row) { return row.param.name; });
 
 // Past the first piece compared: a file of long lines, differing in the
@@ -142,8 +142,8 @@ TEST_F(ReadFile, DifferenceAcrossThePieceCompared)
     changed += "tail";
     writeBytes(dir / "stampora.bak", changed);
     FileBytes bytes;
-    const Reading got = readWhole(dir / "stampora.bak", bytes, big);
-    EXPECT_EQ(got.result, Read::Bytes);
+    const FileReading got = readWhole(dir / "stampora.bak", bytes, big);
+    EXPECT_EQ(got.result, ReadResult::Bytes);
     EXPECT_EQ(got.offset, lineStart);
     EXPECT_TRUE(bytes.view() == std::string_view(changed).substr(lineStart));
 }
@@ -159,8 +159,8 @@ TEST_F(ReadFile, BufferReadIntoAgainGrows)
         for (std::size_t i = 0; i < size; i += 4093)
             content[i] = static_cast<char>('a' + i % 26);
         writeBytes(dir / "stampora.dat", content);
-        const Reading got = readWhole(dir / "stampora.dat", bytes);
-        ASSERT_EQ(got.result, Read::Bytes);
+        const FileReading got = readWhole(dir / "stampora.dat", bytes);
+        ASSERT_EQ(got.result, ReadResult::Bytes);
         ASSERT_TRUE(bytes.view() == content) << size;
     }
 }
