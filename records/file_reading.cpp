@@ -136,6 +136,8 @@ void FileBytes::reserve(std::size_t capacity)
 
 void FileBytes::append(std::string_view bytes)
 {
+    if (bytes.empty())
+        return;
     reserve(size_ + bytes.size());
     std::memcpy(data_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
