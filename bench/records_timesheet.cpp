@@ -7,9 +7,11 @@
 // synced and renamed into place as a user's timesheet is. Both run as
 // programs, alternating within each run so that any load from elsewhere
 // hits both; the peak resident memory of each comes from the kernel's
-// account of the finished child. Two folders: the three copies alike, as
-// clocks leave them, and copies that differ after failed records, each
-// backup missing a line.
+// account of the finished child. Three folders: the three copies alike, as
+// clocks leave them; copies that differ after failed records, each backup
+// missing a line; and each backup missing a different 1 % of the lines,
+// spread through the file, as clocks sharing a folder or a failing disk
+// leave them.
 //
 //   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
 #include "bench/figures.h"
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -104,11 +107,31 @@ int main(int argc, char** argv)
         const std::size_t end = bytes.find("\r\n", at) + 2;
         return bytes.substr(0, at) + bytes.substr(end);
     };
+    // Each backup without a line drawn one time in a hundred, a different
+    // draw for each: the shape failures spread through a file leave.
+    const auto scattered = [](const std::string& bytes, unsigned draw) {
+        std::mt19937 random(7);
+        std::string kept;
+        kept.reserve(bytes.size());
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = bytes.find("\r\n", at) + 2;
+            if (random() % 100 != draw)
+                kept.append(bytes, at, end - at);
+            at = end;
+        }
+        return kept;
+    };
+    enum class Shape { Alike, OneLine, Scattered };
     struct Folder {
         const char* what;
-        bool differ;
+        Shape shape;
     };
-    const Folder folders[] = {{"copies alike", false}, {"copies differ", true}};
+    const Folder folders[] = {{"copies alike", Shape::Alike},
+                              {"copies differ, each backup missing one line", Shape::OneLine},
+                              {"copies differ, each backup missing another 1 % of the lines",
+                               Shape::Scattered}};
+    constexpr double goal = 1.5;
+    std::vector<std::pair<const char*, double>> summary;
 
     for (const Folder& f : folders) {
         const fs::path folder = scratch / "records";
@@ -118,8 +141,20 @@ int main(int argc, char** argv)
             // this process holds when it forks them.
             const std::string bytes = stampora::bench::generateLines(lines);
             writeFile(folder / "stampora.dat", bytes);
-            writeFile(folder / "stampora.bak", f.differ ? without(bytes, 0.4) : bytes);
-            writeFile(folder / "stampora.bak1", f.differ ? without(bytes, 0.7) : bytes);
+            switch (f.shape) {
+            case Shape::Alike:
+                writeFile(folder / "stampora.bak", bytes);
+                writeFile(folder / "stampora.bak1", bytes);
+                break;
+            case Shape::OneLine:
+                writeFile(folder / "stampora.bak", without(bytes, 0.4));
+                writeFile(folder / "stampora.bak1", without(bytes, 0.7));
+                break;
+            case Shape::Scattered:
+                writeFile(folder / "stampora.bak", scattered(bytes, 0));
+                writeFile(folder / "stampora.bak1", scattered(bytes, 1));
+                break;
+            }
         }
         double inputMiB = 0;
         std::vector<std::string> iconvArgs{"iconv", "-f", "CP932", "-t", "UTF-8"};
@@ -164,17 +199,24 @@ int main(int argc, char** argv)
                         tool.seconds / iconv.seconds);
         }
         std::printf("median of %d runs:\n", runs);
-        stampora::bench::printFigure("timesheet to CSV", "ms", toolTimes, iconvTimes, 3.0);
+        stampora::bench::printFigure("timesheet to CSV", "ms", toolTimes, iconvTimes, goal);
         const double ownRatio = stampora::bench::median(ratios);
-        std::printf("%-28s %47s ratio %.2fx   (goal <= 3.00x: %s)\n", "median of the runs' ratios",
-                    "", ownRatio, ownRatio <= 3.0 ? "met" : "NOT met");
+        std::printf("%-28s %47s ratio %.2fx   (goal <= %.2fx: %s)\n", "median of the runs' ratios",
+                    "", ownRatio, goal, ownRatio <= goal ? "met" : "NOT met");
         const double memoryRatio = toolPeak / inputMiB;
-        std::printf("%-28s %10.1f MiB  input %10.1f MiB   ratio %.2fx   (goal <= 3.00x: %s)   "
+        std::printf("%-28s %10.1f MiB  input %10.1f MiB   ratio %.2fx   (goal <= %.2fx: %s)   "
                     "iconv's peak %.1f MiB\n",
-                    "peak resident memory", toolPeak, inputMiB, memoryRatio,
-                    memoryRatio <= 3.0 ? "met" : "NOT met", iconvPeak);
+                    "peak resident memory", toolPeak, inputMiB, memoryRatio, goal,
+                    memoryRatio <= goal ? "met" : "NOT met", iconvPeak);
+        summary.emplace_back(f.what, stampora::bench::median(toolTimes)
+                                         / stampora::bench::median(iconvTimes));
         fs::remove_all(folder);
     }
+
+    // The ratios side by side, each against iconv in its own runs.
+    std::printf("\nratios against iconv in the same run (goal <= %.2fx):\n", goal);
+    for (const auto& [what, ratio] : summary)
+        std::printf("  %-62s %.2fx   %s\n", what, ratio, ratio <= goal ? "met" : "NOT met");
 
     std::error_code ignored;
     fs::remove_all(scratch, ignored);

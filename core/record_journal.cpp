@@ -8,6 +8,9 @@
 // share one folder from interleaving their lines or cutting back each other's.
 #include "core/record_journal.h"
 
+#include "core/error_text.h"
+#include "core/file_lock.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -65,31 +68,6 @@ bool endsInTornLine(int fd, off_t length, bool& torn)
             continue;
         if (n == 0)
             errno = EIO;
-        return false;
-    }
-}
-
-// Waits for the write lock on the whole file. False with errno set on a
-// failure; true also where the file system cannot lock at all, since
-// refusing every record there would be worse than appending unlocked.
-bool lockFile(int fd, bool& locked)
-{
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    for (;;) {
-        if (::fcntl(fd, F_SETLKW, &lock) == 0) {
-            locked = true;
-            return true;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) {
-            locked = false;
-            return true;
-        }
         return false;
     }
 }
@@ -155,8 +133,8 @@ std::optional<Failure> appendToFile(const std::filesystem::path& path,
     if (fd < 0)
         return Failure{errno, State::Unchanged};
 
-    bool locked = false;
-    if (!lockFile(fd, locked))
+    // Where the file system has no locks the line is appended without one.
+    if (lockWholeFile(fd, LockKind::Exclusive) == LockResult::Failed)
         return failAndClose(fd, State::Unchanged);
 
     struct stat before {};
@@ -195,11 +173,6 @@ std::optional<Failure> appendToFile(const std::filesystem::path& path,
     return std::nullopt;
 }
 
-std::string describeError(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
 } // namespace
 
 JournalError::JournalError(int error, std::size_t fileIndex, std::filesystem::path file,
@@ -215,7 +188,7 @@ std::string failureReport(const std::system_error& error)
 {
     std::string report = "記録を書き込めませんでした。\n";
     report += "エラー " + std::to_string(error.code().value()) + ": "
-        + describeError(error.code().value()) + "\n";
+        + errorText(error.code().value()) + "\n";
     const auto* journal = dynamic_cast<const JournalError*>(&error);
     if (journal == nullptr) {
         report += std::string(error.what()) + "\n\nどの記録ファイルにも書き込まれていません。\n";

@@ -1,6 +1,9 @@
 #include "records/check.h"
 
 #include "core/record_journal.h"
+#include "records/number_table.h"
+#include "records/record_copies.h"
+#include "records/shown_texts.h"
 
 #include <algorithm>
 #include <optional>

@@ -2,6 +2,7 @@
 
 // The check of one folder's three copies: the bad lines of each, and every
 // record that one copy holds more often than another.
+#include "records/number_table.h"
 #include "records/record_copies.h"
 
 #include <array>
@@ -14,33 +15,49 @@
 
 namespace stampora::records {
 
+// A stamp's record as two numbers that order as byRecordThenLine orders
+// records (number, day, minute, kind): the walk below compares a few
+// million of them.
+struct RecordKey {
+    std::uint64_t high = 0;  // number, then day with its sign bit turned
+    std::uint64_t low = 0;   // minute of the day, then kind (0 for none)
+
+    explicit RecordKey(const Stamp& s)
+        : high(std::uint64_t{s.number} << 32
+               | (static_cast<std::uint32_t>(s.day) ^ std::uint32_t{0x80000000}))
+        , low(std::uint64_t{s.minuteOfDay} << 8
+              | (s.kind ? static_cast<std::uint64_t>(*s.kind) + 1 : 0))
+    {
+    }
+    auto operator<=>(const RecordKey&) const = default;
+};
+
 // Calls `visit` once for each record that any existing copy holds, with the
 // stamps of that record in each copy (empty for a copy that does not hold it
 // or does not exist), in line order. Records come in byRecordThenLine order.
 template <class Visit>
 void forEachRecord(const RecordFolder& folder, Visit visit)
 {
-    std::array<std::size_t, 3> next{};
+    std::array<std::span<const Stamp>, 3> rest;
+    for (std::size_t c = 0; c < 3; ++c)
+        rest[c] = *folder.copies[c].stamps;
     for (;;) {
         // The smallest record at the head of any copy.
-        const Stamp* smallest = nullptr;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::vector<Stamp>& stamps = *folder.copies[c].stamps;
-            if (next[c] < stamps.size()
-                && (smallest == nullptr || byRecordThenLine(stamps[next[c]], *smallest)))
-                smallest = &stamps[next[c]];
-        }
-        if (smallest == nullptr)
+        const std::span<const Stamp>* first = nullptr;
+        for (const std::span<const Stamp>& stamps : rest)
+            if (!stamps.empty()
+                && (first == nullptr || RecordKey(stamps.front()) < RecordKey(first->front())))
+                first = &stamps;
+        if (first == nullptr)
             return;
-        const Stamp record = *smallest;
+        const RecordKey record(first->front());
         std::array<std::span<const Stamp>, 3> held;
         for (std::size_t c = 0; c < 3; ++c) {
-            const std::vector<Stamp>& stamps = *folder.copies[c].stamps;
-            std::size_t end = next[c];
-            while (end < stamps.size() && stamps[end].sameRecord(record))
+            std::size_t end = 0;
+            while (end < rest[c].size() && RecordKey(rest[c][end]) == record)
                 ++end;
-            held[c] = std::span<const Stamp>(stamps.data() + next[c], end - next[c]);
-            next[c] = end;
+            held[c] = rest[c].first(end);
+            rest[c] = rest[c].subspan(end);
         }
         visit(held);
     }

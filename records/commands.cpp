@@ -4,8 +4,11 @@
 #include "records/check.h"
 #include "records/csv_writer.h"
 #include "records/figures.h"
+#include "records/file_reading.h"
 #include "records/folder_reading.h"
+#include "records/number_table.h"
 #include "records/output_file.h"
+#include "records/record_copies.h"
 #include "records/timesheet.h"
 #include "records/timesheet_saving.h"
 

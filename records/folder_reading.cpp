@@ -1,5 +1,9 @@
 #include "records/folder_reading.h"
 
+#include "records/file_reading.h"
+#include "records/number_table.h"
+#include "records/record_copies.h"
+
 #include <algorithm>
 #include <utility>
 

@@ -1,5 +1,6 @@
 #include "records/output_file.h"
 
+#include "core/error_text.h"
 #include "core/record_journal.h"
 
 #include <cerrno>
@@ -12,11 +13,6 @@
 
 namespace stampora::records {
 namespace {
-
-std::string describe(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
@@ -75,7 +71,7 @@ ReplacingFile::~ReplacingFile()
 
 void ReplacingFile::fail(const std::string& what, int error) const
 {
-    throw OutputError(target_.string() + ": " + what + "（" + describe(error) + "）");
+    throw OutputError(target_.string() + ": " + what + "（" + errorText(error) + "）");
 }
 
 void ReplacingFile::write(std::string_view bytes)

@@ -2,48 +2,29 @@
 
 // One folder's three record files read back: each file read whole under a
 // shared lock, split into lines and each line read as a record or kept as
-// a bad line with the reason.
+// a bad line with the reason. A backup that differs from .dat is read
+// partly from .dat's reading (records/backup_comparison.h).
 #include "core/record_line.h"
-#include "core/time_texts.h"
-#include "records/calendar.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// What readers of the copies use with them, so that including this header
+// is enough for them.
+#include "core/time_texts.h"
+#include "records/calendar.h"
+#include "records/file_reading.h"
+#include "records/number_table.h"
+#include "records/shown_texts.h"
+
 namespace stampora::records {
-
-// A record file or folder that cannot be read; what() names it and says why.
-class ReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Employee numbers, each held once; a record refers to its number by index.
-class NumberTable {
-public:
-    // Copies and moves are plain: each text is held by value, and an id
-    // stays its index.
-    std::uint32_t add(std::string_view number);
-    const std::string& text(std::uint32_t id) const { return texts_[id]; }
-    std::size_t size() const { return texts_.size(); }
-
-private:
-    void grow();
-
-    // Looked up once for every line read: open addressing, each slot an id
-    // plus one or 0 for none, the table at most half full.
-    std::vector<std::uint32_t> slots_;
-    // A deque keeps each text where it is as more are added.
-    std::deque<std::string> texts_;
-};
 
 // One well-formed line in 16 bytes: a million of them cost little.
 struct Stamp {
@@ -113,14 +94,23 @@ struct RecordFolder {
 // clock appending at that moment is waited for; opens nothing for writing.
 RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& numbers);
 
-// The record's line as text, as it would be written, without CR LF; a
-// backslash doubled as shownBytes does.
-std::string shownRecord(const Stamp& stamp, const NumberTable& numbers);
+// The steps of reading a copy's lines, shared with the reading of a backup.
 
-// Bytes of a line made safe to print: printable ASCII and characters of code
-// page 932 as themselves, a backslash doubled, CR, LF and TAB as \r \n \t,
-// anything else as \xHH. At most `limit` bytes are shown; a longer line
-// ends in an ellipsis and its length.
-std::string shownBytes(std::string_view bytes, std::size_t limit = 120);
+// `n` as a line number of `file`; throws ReadError past 2^32 - 1.
+std::uint32_t lineNumber(std::size_t n, const std::filesystem::path& file);
+
+// Reads the lines of `bytes`, numbered from `firstLine`: the bad ones into
+// `copy`, the stamps, in line order, onto `stamps`. A last line without LF
+// is torn, so `bytes` must end the file or end with a LF. Gives the count
+// of lines ended by LF.
+std::size_t parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
+                       std::vector<Stamp>& stamps, NumberTable& numbers);
+
+// Orders stamps, given in line order, byRecordThenLine; `numberCount` is
+// the count of numbers they refer to.
+void sortStamps(std::vector<Stamp>& stamps, std::size_t numberCount);
+
+// The count of empty records among `stamps`.
+std::size_t emptyRecords(const std::vector<Stamp>& stamps);
 
 } // namespace stampora::records

@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {D + " [] [4] []"}, false},
         CheckCase{"differences_in_file_order", {a + b + c, b + c + d, a + b + c + d},
                   {A + " [1] [] [1]", D + " [] [3] [4]"}, false},
+        // Where a backup's lines are taken from .dat's reading: at the
+        // very first and last lines, and a line held twice in a row.
+        CheckCase{"first_and_last_lines_differ", {all, b + c + d, a + b + c},
+                  {A + " [1] [] [1]", D + " [4] [3] []"}, false},
+        CheckCase{"line_twice_in_a_row", {all, a + a + b + c + d, all}, {A + " [1] [1,2] [1]"},
+                  false},
         CheckCase{"empty_records_count_too", {all + empty + empty, all + empty, all + empty},
                   {"\"\",\"\",\"\" [5,6] [5] [5]"}, false},
         CheckCase{"missing_copy_is_not_compared", {all, std::nullopt, all}, {}, false},
