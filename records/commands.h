@@ -39,6 +39,7 @@ struct TimesheetRequest {
     std::string holiday;                        // the legal day off: "日" .. "土" or "none"; empty: 日
     std::string weekStart;                      // "日" .. "土"; empty: 日
     std::string weeklyHours;                    // "40" or "44"; empty: 40
+    bool noCorrections = false;                 // the clock's stamps alone
 };
 
 // Writes the timesheet; warnings (lines left out, copies that differ or are
