@@ -63,10 +63,13 @@ void markVoidedRows(std::vector<TimesheetRow>& rows, std::vector<StampKey> voide
         return;
     std::sort(voided.begin(), voided.end());
     for (TimesheetRow& row : rows) {
-        // The row's date, and past it to its 退勤: every minute of it is on
-        // the date or within the shift.
-        const std::int64_t from = row.date() * minutesPerDay;
-        const std::int64_t to = std::max(from + minutesPerDay - 1, row.clockOut.value_or(from));
+        // The row's date, and past it to its 退勤; a row without its 出勤 or
+        // its 退勤 may have lost it, so a day's shift before or after counts.
+        const std::int64_t day = row.date() * minutesPerDay;
+        const std::int64_t from = row.clockIn ? day : std::min(day, row.at - longestShiftMinutes);
+        const std::int64_t to = row.clockOut ? std::max(day + minutesPerDay - 1, *row.clockOut)
+            : row.clockIn                    ? std::max(day + minutesPerDay - 1, row.at + longestShiftMinutes)
+                                             : day + minutesPerDay - 1;
         const auto found = std::lower_bound(voided.begin(), voided.end(),
                                             StampKey{row.number, from, StampKind::ClockIn});
         if (found != voided.end() && found->number == row.number && found->minute <= to)

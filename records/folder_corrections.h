@@ -35,7 +35,8 @@ FolderCorrections correctFolderEvents(const std::filesystem::path& folder, std::
 void checkCorrections(const RecordFolder& folder, NumberTable& numbers, FolderFindings& check);
 
 // Flags 修正 on the rows that lost a voided stamp: those of its number
-// whose date is the stamp's, or whose shift spans its minute.
+// whose date is the stamp's or whose shift spans its minute, and a row
+// without its 出勤 (or 退勤) up to a day's shift after (or before) it.
 void markVoidedRows(std::vector<TimesheetRow>& rows, std::vector<StampKey> voided);
 
 } // namespace stampora::records
