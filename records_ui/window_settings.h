@@ -22,6 +22,9 @@ inline constexpr char weekStart[] = "figures/weekStart";
 inline constexpr char legalHoliday[] = "figures/legalHoliday"; // -1: none
 inline constexpr char weeklyHours[] = "figures/weeklyHours";
 
+// The name the last correction was made under (修正者).
+inline constexpr char correctedBy[] = "corrections/by";
+
 // The folder the last save went to, where the next one is suggested.
 inline constexpr char outputFolder[] = "output/folder";
 
