@@ -31,8 +31,12 @@ std::vector<RowStamp> missingStamps(const TimesheetRow* row, std::int64_t day)
         missing.push_back(at(12, StampKind::GoOut));
     if (row->flags & NoComeBack)
         missing.push_back(at(13, StampKind::ComeBack));
-    if (row->flags & NoClockOut)
-        missing.push_back(at(18, StampKind::ClockOut));
+    if (row->flags & NoClockOut) {
+        // 18:00, or for a later 出勤 the last minute of its date: after it.
+        const std::int64_t evening = midnight + 18 * 60;
+        const std::int64_t late = row->clockIn && *row->clockIn >= evening ? midnight + minutesPerDay - 1 : evening;
+        missing.push_back({late, StampKind::ClockOut});
+    }
     return missing;
 }
 
