@@ -149,11 +149,19 @@ void CorrectionDialog::addStampRow(const rec::RowStamp& stamp, bool ticked)
     for (const stampora::StampKind kind : kinds)
         row.kind->addItem(text(stampora::statusWord(kind)));
     row.kind->setCurrentIndex(static_cast<int>(stamp.kind));
+    // Each field with its label: a combo box names itself by its value, so
+    // assistive tools find 区分 by the label whose buddy it is.
     const int r = static_cast<int>(adds_.size());
     addGrid_->addWidget(row.use, r, 0);
-    addGrid_->addWidget(row.date, r, 1);
-    addGrid_->addWidget(row.time, r, 2);
-    addGrid_->addWidget(row.kind, r, 3);
+    int column = 1;
+    for (const auto& [name, field] : {std::pair<QString, QWidget*>{QStringLiteral("日付"), row.date},
+                                      {QStringLiteral("時刻"), row.time},
+                                      {QStringLiteral("区分"), row.kind}}) {
+        auto* label = new QLabel(name, parent);
+        label->setBuddy(field);
+        addGrid_->addWidget(label, r, column++);
+        addGrid_->addWidget(field, r, column++);
+    }
     // Changing a field means the stamp is wanted.
     const auto want = [use = row.use] { use->setChecked(true); };
     connect(row.date, &QDateEdit::dateChanged, row.use, want);
