@@ -331,8 +331,9 @@ void TimesheetWindow::updateActions()
     csvButton_->setEnabled(csvAction_->isEnabled());
     printButton_->setEnabled(printAction_->isEnabled());
     pdfButton_->setEnabled(pdfAction_->isEnabled());
-    correctButton_->setEnabled(sheet);
-    correctAction_->setEnabled(sheet);
+    // Corrections are made to the stamps as corrected so far.
+    correctAction_->setEnabled(sheet && correctionsSwitch_->isChecked());
+    correctButton_->setEnabled(correctAction_->isEnabled());
 }
 
 void TimesheetWindow::saveExcel() { saver_->saveExcel(reading_, panel_->periodName()); }
