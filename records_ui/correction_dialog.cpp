@@ -2,11 +2,13 @@
 
 #include "records/calendar.h"
 #include "records/cell_texts.h"
+#include "records/correct_command.h"
 #include "records/corrections_append.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/window_settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -170,6 +172,45 @@ void CorrectionDialog::addStampRow(const rec::RowStamp& stamp, bool ticked)
     adds_.push_back(row);
 }
 
+std::optional<std::filesystem::path> CorrectionDialog::targetFolder(
+    const std::vector<rec::CorrectionLine>& lines)
+{
+    const std::filesystem::path chosen =
+        folder_ ? target_.folders[static_cast<std::size_t>(folder_->currentIndex())] : target_.folders.front();
+    std::vector<std::filesystem::path> candidates{chosen};
+    for (const std::filesystem::path& each : target_.shown)
+        if (each != chosen)
+            candidates.push_back(each);
+    std::optional<std::filesystem::path> holder;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto say = [this](const QString& why) {
+        QApplication::restoreOverrideCursor();
+        QMessageBox::warning(this, QStringLiteral("修正できません"), why);
+        return std::nullopt;
+    };
+    for (const rec::CorrectionLine& line : lines) {
+        if (line.action != rec::CorrectionAction::Void)
+            continue;
+        const stampora::StampRecord& stamp = line.stamp;
+        std::optional<std::filesystem::path> in;
+        try {
+            for (const std::filesystem::path& each : candidates)
+                if (!in && rec::folderHoldsStamp(each, stamp.number, stamp.stampedAt, stamp.status))
+                    in = each;
+        } catch (const std::exception& e) {
+            return say(text(e.what()));
+        }
+        const QString what = text(stamp.status + " " + stamp.stampedAt);
+        if (!in)
+            return say(QStringLiteral("取り消す打刻（%1）が、表示しているどのフォルダの記録にもありません。").arg(what));
+        if (holder && *holder != *in)
+            return say(QStringLiteral("取り消す打刻が別々のフォルダにあります。1 つずつ修正してください。"));
+        holder = in;
+    }
+    QApplication::restoreOverrideCursor();
+    return holder ? holder : chosen;
+}
+
 void CorrectionDialog::write()
 {
     std::vector<rec::CorrectionLine> lines;
@@ -194,8 +235,10 @@ void CorrectionDialog::write()
         QMessageBox::warning(this, QStringLiteral("修正できません"), text(problem));
         return;
     }
-    const std::filesystem::path folder =
-        folder_ ? target_.folders[static_cast<std::size_t>(folder_->currentIndex())] : target_.folders.front();
+    const std::optional<std::filesystem::path> found = targetFolder(batch.lines);
+    if (!found)
+        return;
+    const std::filesystem::path& folder = *found;
     try {
         rec::appendCorrections(folder, batch);
     } catch (const std::exception& e) {

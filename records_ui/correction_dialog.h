@@ -6,6 +6,7 @@
 // remembered. OK appends the lines to the folder's corrections file through
 // the records library; a folder that cannot be written is said, naming it
 // and the reason, and the dialog stays open with everything typed.
+#include "records/corrections_append.h"
 #include "records/row_stamps.h"
 #include "records/shift_pairing.h"
 
@@ -32,6 +33,9 @@ struct CorrectionTarget {
     // Where the lines may go: the folder of the row's stamps, or for an
     // empty day every folder shown (the dialog then asks which).
     std::vector<std::filesystem::path> folders;
+    // Every folder shown: a row's 退勤 may have been stamped at another
+    // clock than its 出勤, and its 取消 goes where it was recorded.
+    std::vector<std::filesystem::path> shown;
 };
 
 class CorrectionDialog : public QDialog {
@@ -57,6 +61,9 @@ private:
     QWidget* createRecorded();
     QWidget* createAdded();
     void write();
+    // The folder the lines go to: the chosen one, or the one that holds
+    // every stamp to void. Nothing, after saying why, when there is none.
+    std::optional<std::filesystem::path> targetFolder(const std::vector<stampora::records::CorrectionLine>& lines);
 
     CorrectionTarget target_;
     std::vector<VoidRow> voids_;

@@ -158,12 +158,13 @@ std::optional<CorrectionTarget> SheetTabs::correctionTarget() const
     } else {
         return std::nullopt;
     }
+    for (const rec::FolderReading& folder : reading_->folders)
+        target.shown.push_back(folder.directory);
     if (row != nullptr) {
         target.row = *row;
         target.folders.push_back(reading_->folders[rec::folderOfOrder(row->order)].directory);
     } else {
-        for (const rec::FolderReading& folder : reading_->folders)
-            target.folders.push_back(folder.directory);
+        target.folders = target.shown;
     }
     return target;
 }

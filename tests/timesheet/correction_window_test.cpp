@@ -164,6 +164,40 @@ private slots:
         QVERIFY(cells.contains(QStringLiteral("修正履歴\tF2\tdatetime 2026-11-02 17:30")));
     }
 
+    // Stamped in at one clock and out at another: the 取消 of the 退勤 goes
+    // to the folder that recorded it.
+    void aVoidGoesToTheFolderThatHoldsTheStamp()
+    {
+        const fs::path yard = *dir_ / "yard";
+        fs::create_directory(yard);
+        stampora::testing::writeAll(yard, {line("12", "2026/11/02 17:00", "退勤")});
+        StartOptions options;
+        options.folders = {records_, yard};
+        options.month = QDate(2026, 11, 1);
+        TimesheetWindow window(options);
+        QSignalSpy first(&window, &TimesheetWindow::shown);
+        window.show();
+        QVERIFY(first.wait(20000));
+
+        whenModalOpens([&](QWidget& dialog) {
+            for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                if (box->accessibleName() == QStringLiteral("取消"))
+                    box->setChecked(box->accessibleDescription().startsWith(QStringLiteral("退勤")));
+            named<QLineEdit>(dialog, QStringLiteral("理由"))->setText(QStringLiteral("別の人の打刻"));
+            named<QLineEdit>(dialog, QStringLiteral("修正者"))->setText(QStringLiteral("事務"));
+            named<QPushButton>(dialog, QStringLiteral("OK"))->click();
+        });
+        QSignalSpy shown(&window, &TimesheetWindow::shown);
+        correctForgottenClockOut(window);
+        QVERIFY(shown.wait(20000));
+        QVERIFY(fs::exists(yard / "stampora-corrections.csv"));
+        QVERIFY(!fs::exists(records_ / "stampora-corrections.csv"));
+        const QAbstractItemModel& rows = *qobject_cast<const QSortFilterProxyModel*>(
+            window.findChild<QTableView*>(QStringLiteral("明細"))->model())->sourceModel();
+        QCOMPARE(cell(rows, 0, 3), QString());
+        QCOMPARE(cell(rows, 0, 10), QStringLiteral("退勤なし、修正"));
+    }
+
     void aFolderThatCannotBeWrittenIsSaidAndNothingIsLost()
     {
         // Not a file: read as a finding, refused for writing.
