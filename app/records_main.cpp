@@ -1,6 +1,7 @@
 // stampora-records: the command line over the records library. Parsing
 // only; what the commands do lives in records/commands.h.
 #include "records/commands.h"
+#include "records/correct_command.h"
 
 #include <CLI/CLI.hpp>
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
 
     CLI::App app{"stampora の記録ファイル（stampora.dat、stampora.bak、stampora.bak1）の 3 つの写しを"
-                 "確かめ、勤務表を作ります。記録のフォルダには何も書き込みません。",
+                 "確かめ、勤務表を作り、打刻を修正します。記録ファイルには何も書き込みません。",
                  "stampora-records"};
     japaneseLabels(app);
     app.set_help_flag("-h,--help", "この説明を表示して終わります");
@@ -112,7 +113,30 @@ int main(int argc, char** argv)
         ->type_name("月");
     timesheet->add_flag("--special-clause", request.specialClause,
                         "36協定に特別条項がある（月45時間超を年6回まで、年720時間まで）");
-    for (CLI::App* each : {&app, check, timesheet})
+    timesheet->add_flag("--no-corrections", request.noCorrections,
+                        "打刻修正を当てず、打刻機の記録だけで作ります");
+
+    stampora::records::CorrectRequest correction;
+    CLI::App* correct = app.add_subcommand(
+        "correct", "打刻を 1 つ追加または取消し、stampora-corrections.csv に理由とともに書き足します");
+    correct->group("コマンド");
+    correct->add_option("DIR", correction.folder, "記録ファイルのあるフォルダ")
+        ->type_name("")
+        ->group("引数")
+        ->required();
+    CLI::Option* add = correct->add_flag("--add", correction.add, "打刻を追加します");
+    CLI::Option* voids = correct->add_flag("--void", correction.voids, "打刻を取り消します");
+    add->excludes(voids);
+    correct->add_option("--number", correction.number, "社員番号")->type_name("N");
+    correct->add_option("--time", correction.time, "打刻の日時（YYYY/MM/DD HH:MM も可）")
+        ->type_name("\"YYYY-MM-DD HH:MM\"");
+    correct->add_option("--status", correction.status, "区分: 出勤 外出 復帰 退勤")
+        ->type_name("区分");
+    correct->add_option("--reason", correction.reason, "修正の理由（必須、1 行）")
+        ->type_name("TEXT");
+    correct->add_option("--by", correction.by, "修正者の名前（省略時はログイン名）")
+        ->type_name("NAME");
+    for (CLI::App* each : {&app, check, timesheet, correct})
         for (CLI::Option* option : each->get_options())
             if (option->get_group() == "Options")
                 option->group("オプション");
@@ -127,6 +151,8 @@ int main(int argc, char** argv)
     try {
         if (check->parsed())
             return stampora::records::runCheck(paths(checkFolders), std::cout, std::cerr);
+        if (correct->parsed())
+            return stampora::records::runCorrect(correction, std::cout, std::cerr);
         request.folders = paths(sheetFolders);
         return stampora::records::runTimesheet(request, std::cout, std::cerr);
     } catch (const std::exception& e) {

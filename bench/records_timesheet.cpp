@@ -11,7 +11,9 @@
 // clocks leave them; copies that differ after failed records, each backup
 // missing a line; and each backup missing a different 1 % of the lines,
 // spread through the file, as clocks sharing a folder or a failing disk
-// leave them.
+// leave them. Then the copies alike with a corrections file of 1,000 lines
+// (500 stamps moved by a minute: a 取消 and a 追加 each) against the same
+// folder read with --no-corrections, alternating likewise.
 //
 //   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
 #include "bench/figures.h"
@@ -19,6 +21,7 @@
 #include "bench/options.h"
 #include "core/record_journal.h"
 #include "core/record_line.h"
+#include "records/corrections_append.h"
 
 #include <algorithm>
 #include <array>
@@ -85,6 +88,69 @@ Measured runOnce(const std::vector<std::string>& args, int worstStatus = 0)
     if (!WIFEXITED(status) || WEXITSTATUS(status) > worstStatus)
         die("a run failed", args[0] + " exited with " + std::to_string(WEXITSTATUS(status)));
     return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+// 500 of the folder's stamps, spread over it, each moved a minute later.
+stampora::records::CorrectionBatch movedStamps(const std::string& bytes)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", at) + 2;
+        lines.emplace_back(bytes.data() + at, end - at);
+        at = end;
+    }
+    std::vector<stampora::records::CorrectionLine> changes;
+    const std::size_t stride = std::max<std::size_t>(lines.size() / 500, 1);
+    for (std::size_t i = 0; i < lines.size() && changes.size() < 1000; i += stride) {
+        const stampora::ParsedLine parsed = stampora::parseRecordLine(lines[i]);
+        if (parsed.fault != stampora::LineFault::None || !parsed.kind)
+            continue;
+        stampora::StampRecord later = parsed.record;
+        // "YYYY/MM/DD HH:MM": a minute later within the hour, or earlier.
+        char& last = later.stampedAt.back();
+        last = last == '9' ? '8' : static_cast<char>(last + 1);
+        for (auto& line : stampora::records::changeOfStamp(parsed.record, later))
+            changes.push_back(std::move(line));
+    }
+    return stampora::records::correctionBatch("bench", "moved a minute", std::move(changes));
+}
+
+// With its corrections against --no-corrections, on the folder of copies alike.
+void compareCorrections(const fs::path& scratch, int lines, int runs)
+{
+    const fs::path folder = scratch / "records";
+    fs::create_directory(folder);
+    {
+        const std::string bytes = stampora::bench::generateLines(lines);
+        for (const std::string_view name : stampora::recordFileNames)
+            writeFile(folder / name, bytes);
+        stampora::records::appendCorrections(folder, movedStamps(bytes));
+    }
+    const auto args = [&](bool corrections) {
+        std::vector<std::string> a{STAMPORA_RECORDS_PROGRAM, "timesheet", folder.string(), "-o",
+                                   (scratch / "timesheet.csv").string()};
+        if (!corrections)
+            a.push_back("--no-corrections");
+        return a;
+    };
+    std::printf("\ncorrections: the copies alike, %d lines each, with 1000 corrections against "
+                "--no-corrections, %d runs\n", lines, runs);
+    runOnce(args(true));
+    runOnce(args(false));
+    std::vector<double> with;
+    std::vector<double> without;
+    for (int run = 0; run < runs; ++run) {
+        const bool first = run % 2 == 0;
+        const Measured a = runOnce(args(first));
+        const Measured b = runOnce(args(!first));
+        with.push_back((first ? a : b).seconds * 1000.0);
+        without.push_back((first ? b : a).seconds * 1000.0);
+        std::printf("  run %d: with corrections %8.1f ms   without %8.1f ms\n", run + 1,
+                    with.back(), without.back());
+    }
+    std::printf("median of %d runs:\n", runs);
+    stampora::bench::printFigure("timesheet with corrections", "ms", with, without, 1.10);
+    fs::remove_all(folder);
 }
 
 } // namespace
@@ -217,6 +283,8 @@ int main(int argc, char** argv)
     std::printf("\nratios against iconv in the same run (goal <= %.2fx):\n", goal);
     for (const auto& [what, ratio] : summary)
         std::printf("  %-62s %.2fx   %s\n", what, ratio, ratio <= goal ? "met" : "NOT met");
+
+    compareCorrections(scratch, lines, runs);
 
     std::error_code ignored;
     fs::remove_all(scratch, ignored);

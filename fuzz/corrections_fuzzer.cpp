@@ -3,15 +3,22 @@
 // bytes into lines itself, finds chained to the head or to a 検査値 of a
 // line before it; findings are one printable line each; and a correction
 // made from a valid one and appended as appendCorrections would reads back
-// as that correction, with no new finding.
+// as that correction, with no new finding. Then the file, written to a
+// scratch folder, is applied as the timesheet applies it to stamps made
+// from its own lines: what goes is what was there, what comes is marked
+// added, and a row paired from an added stamp is marked 修正.
 #include "records/calendar.h"
 #include "records/corrections_file.h"
+#include "records/folder_corrections.h"
 #include "records/sha256_text.h"
 #include "records/utf8_text.h"
 #include "fuzz/require.h"
+#include "fuzz/scratch_folder.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -101,7 +108,51 @@ void checkAppended(std::string bytes, const CorrectionsFile& file)
             "an appended line reads back as written");
 }
 
+void checkApplied(std::string_view bytes, const CorrectionsFile& file)
+{
+    using stampora::fuzz::scratchFolder;
+    stampora::fuzz::writeFile(scratchFolder() / correctionsFileName, bytes);
+    NumberTable numbers;
+    std::vector<Event> events;
+    for (const Correction& c : file.corrections)
+        if (events.size() < 16)
+            events.push_back({c.minute, numbers.add(c.number), c.kind, events.size()});
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return std::tie(a.number, a.minute, a.order) < std::tie(b.number, b.minute, b.order);
+    });
+    const std::vector<Event> before = events;
+    FolderFindings check;
+    const FolderCorrections applied = correctFolderEvents(scratchFolder(), 0, numbers, events, 0, check);
+
+    std::map<std::tuple<std::uint32_t, std::int64_t, StampKind>, int> held;
+    for (const Event& e : before)
+        ++held[{e.number, e.minute, e.kind}];
+    for (const StampKey& k : applied.voided)
+        require(--held[{k.number, k.minute, k.kind}] >= 0, "only a stamp that was there is voided");
+    std::size_t added = 0;
+    for (const Event& e : events) {
+        if (isAddedStamp(e)) {
+            ++added;
+            continue;
+        }
+        require(--held[{e.number, e.minute, e.kind}] >= 0, "a recorded stamp stays at most once");
+    }
+    require(events.size() == before.size() - applied.voided.size() + added,
+            "the stamps are those recorded, less the voided, plus the added");
+    std::vector<TimesheetRow> rows = pairShifts(events);
+    markVoidedRows(rows, applied.voided);
+    if (added > 0)
+        require(std::any_of(rows.begin(), rows.end(), [](const TimesheetRow& r) { return (r.flags & Corrected) != 0; }),
+                "a correction that changed the stamps marks a row");
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    stampora::fuzz::makeScratchFolder();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -110,5 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkChained(bytes, file);
     checkFindings(file);
     checkAppended(bytes, file);
+    checkApplied(bytes, file);
     return 0;
 }

@@ -23,6 +23,10 @@ AttendanceBook attendanceBookOf(const Timesheet& sheet, std::uint32_t number)
         std::copy(all.begin() + 1, all.end(), shown.texts.begin());
     }
     book.settings = settingsText(sheet.settings);
+    book.showsCorrections = sheet.correctionsFile;
+    for (const SheetCorrection* each :
+         correctionsWithin(sheet, sheet.days ? *sheet.days : sheet.range, &book.numberText))
+        book.corrections.push_back({each->correction.minute, bookCorrectionTexts(each->correction)});
     return book;
 }
 

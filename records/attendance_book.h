@@ -5,6 +5,7 @@
 // that the two agree on every day, its texts and its shading.
 #include "records/book_lines.h"
 #include "records/cell_texts.h"
+#include "records/correction_texts.h"
 #include "records/month_totals.h"
 #include "records/timesheet.h"
 
@@ -38,6 +39,13 @@ struct BookTotal {
     std::array<std::string, bookTotalColumns> texts; // under bookTotalHeaders
 };
 
+// A correction of the number's stamps, listed under the totals so that
+// whoever seals the book sees it.
+struct BookCorrection {
+    std::int64_t minute = 0;                                   // its 日時
+    std::array<std::string, bookCorrectionHeaders.size()> texts; // bookCorrectionTexts
+};
+
 struct AttendanceBook {
     std::uint32_t number = 0;
     std::string numberText;
@@ -45,6 +53,11 @@ struct AttendanceBook {
     std::vector<BookTotal> totals; // the number's months, in order
     std::string period;            // periodText of the days
     std::string settings;          // settingsText
+    // Its corrections whose 日時 lies in the book's days (the range asked
+    // for when there are none), in the timesheet's order; listed whenever
+    // the timesheet read a corrections file.
+    bool showsCorrections = false;
+    std::vector<BookCorrection> corrections;
 };
 
 // The book of `number` in `sheet`; its days only when the sheet covers some.

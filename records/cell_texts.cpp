@@ -110,6 +110,8 @@ void appendFlagText(std::string& out, const TimesheetRow& row)
         add("外出なし");
     if (row.flags & ShortBreak)
         add("休憩不足");
+    if (row.flags & Corrected)
+        add("修正");
 }
 
 std::string flagText(const TimesheetRow& row)

@@ -117,6 +117,7 @@ FolderCheck& FolderCheck::operator+=(const FolderCheck& other)
     tornLines += other.tornLines;
     differences += other.differences;
     emptyRecords += other.emptyRecords;
+    correctionFindings += other.correctionFindings;
     return *this;
 }
 
@@ -189,6 +190,9 @@ std::string verdictText(const FolderCheck& counts)
     return "問題あり（ないファイル " + std::to_string(counts.missingCopies) + "、不正な行 "
         + std::to_string(counts.badLines - counts.tornLines) + "、途中で切れた行 "
         + std::to_string(counts.tornLines) + "、写しの違い " + std::to_string(counts.differences)
+        + (counts.correctionFindings == 0
+               ? std::string()
+               : "、打刻修正の問題 " + std::to_string(counts.correctionFindings))
         + "）";
 }
 
@@ -212,6 +216,11 @@ std::string reportText(const FolderFindings& folder)
             break;
         }
     }
+    if (folder.correctionsFile)
+        report += "  " + std::string(correctionsFileName) + ": 修正 "
+            + std::to_string(folder.corrections) + "件\n";
+    for (const CorrectionFinding& finding : folder.correctionFindings)
+        report += "  打刻修正の問題: " + findingText(finding) + "\n";
     return report + "  結果: " + verdictText(folder.counts) + "\n";
 }
 

@@ -2,6 +2,7 @@
 
 // The check of one folder's three copies: the bad lines of each, and every
 // record that one copy holds more often than another.
+#include "records/corrections_file.h"
 #include "records/number_table.h"
 #include "records/record_copies.h"
 
@@ -83,8 +84,12 @@ struct FolderCheck {
     std::size_t tornLines = 0;
     std::size_t differences = 0;
     std::size_t emptyRecords = 0;
+    std::size_t correctionFindings = 0; // the corrections file's, see folder_corrections.h
 
-    bool sound() const { return missingCopies == 0 && badLines == 0 && differences == 0; }
+    bool sound() const
+    {
+        return missingCopies == 0 && badLines == 0 && differences == 0 && correctionFindings == 0;
+    }
     // Several folders' counts together.
     FolderCheck& operator+=(const FolderCheck& other);
 };
@@ -113,6 +118,10 @@ struct FolderFindings {
     std::array<std::size_t, 3> badLinesOf{};      // per copy, torn lines included
     std::vector<Finding> findings;                // in the order of the report
     FolderCheck counts;
+    // The corrections file, when it was read (folder_corrections.h).
+    bool correctionsFile = false;                 // it exists
+    std::size_t corrections = 0;                  // its readable lines
+    std::vector<CorrectionFinding> correctionFindings;
 };
 
 // The folder's findings: each copy's lines or its absence, then every bad

@@ -5,6 +5,7 @@
 #include "records/csv_writer.h"
 #include "records/figures.h"
 #include "records/file_reading.h"
+#include "records/folder_corrections.h"
 #include "records/folder_reading.h"
 #include "records/number_table.h"
 #include "records/output_file.h"
@@ -165,15 +166,15 @@ int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std:
         NumberTable numbers;
         try {
             const RecordFolder records = readFolder(folder, numbers);
-            std::string report;
-            const FolderCheck check = checkReport(records, numbers, report);
+            FolderFindings found = findFaults(records, numbers);
+            checkCorrections(records, numbers, found);
             if (!first)
                 out << '\n';
-            out << report;
+            out << reportText(found);
             first = false;
-            if (!check.sound())
+            if (!found.counts.sound())
                 status = std::max(status, exitFound);
-        } catch (const ReadError& e) {
+        } catch (const std::runtime_error& e) { // ReadError, CorrectionError
             out.flush();
             err << programName << e.what() << '\n';
             status = exitError;
@@ -202,7 +203,7 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
             refuseRecordFile(request.output, request.folders);
 
         std::optional<TimesheetReading> reading =
-            readTimesheet(request.folders, range, settings);
+            readTimesheet(request.folders, range, settings, {}, !request.noCorrections);
         std::size_t warnings = 0;
         for (const FolderReading& folder : reading->folders) {
             if (!folder.error.empty()) {

@@ -42,6 +42,7 @@ struct TimesheetRequest {
     std::string closingDay{};                   // "1" .. "28" or "末"; empty: 末
     std::string agreementStart{};               // "1" .. "12"; empty: 4
     bool specialClause = false;
+    bool noCorrections = false;                 // the clock's stamps alone
 };
 
 // Writes the timesheet; warnings (lines left out, copies that differ or are

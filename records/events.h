@@ -18,6 +18,20 @@ struct Event {
     std::uint64_t order = 0; // the order in which it was recorded, see collectEvents
 };
 
+// The recording order of a stamp a folder's corrections file adds: after
+// its copies' stamps of the same minute, the file's line in place of a
+// copy's. The copy field's fourth value marks it as added.
+inline constexpr std::uint64_t correctionOrder(std::size_t folder, std::uint32_t line)
+{
+    return (std::uint64_t{folder} << 34) | (std::uint64_t{3} << 32) | line;
+}
+inline constexpr bool isAddedStamp(const Event& e) { return ((e.order >> 32) & 3u) == 3u; }
+// The index of the folder a recording order comes from.
+inline constexpr std::size_t folderOfOrder(std::uint64_t order)
+{
+    return static_cast<std::size_t>(order >> 34);
+}
+
 // Appends the folder's records, empty ones left out: each record as many
 // times as the copy that holds it most often. Their order is that of .dat's
 // lines, then of the lines only .bak holds, then of those only .bak1 holds;

@@ -1,6 +1,7 @@
 #include "records/folder_reading.h"
 
 #include "records/file_reading.h"
+#include "records/folder_corrections.h"
 #include "records/number_table.h"
 #include "records/record_copies.h"
 
@@ -10,6 +11,25 @@
 #include <sys/stat.h>
 
 namespace stampora::records {
+namespace {
+
+// What the timesheet did with a corrections file's finding.
+std::string_view leftOutText(CorrectionFault fault)
+{
+    switch (fault) {
+    case CorrectionFault::Symlink:
+    case CorrectionFault::NotRegularFile:
+    case CorrectionFault::WrongHeader:
+        return "。このファイルの修正は使いませんでした";
+    case CorrectionFault::HeaderCut:
+    case CorrectionFault::NothingToVoid:
+        return "";
+    default:
+        return "。この行の修正は使いませんでした";
+    }
+}
+
+} // namespace
 
 void refuseRepeatedFolders(const std::vector<std::filesystem::path>& folders)
 {
@@ -43,7 +63,7 @@ std::size_t readingStep(std::size_t folder, ReadingStage stage)
 std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem::path>& folders,
                                               const DateRange& range,
                                               const FigureSettings& settings,
-                                              const ReadingHooks& hooks)
+                                              const ReadingHooks& hooks, bool withCorrections)
 {
     const auto stage = [&](std::size_t folder, ReadingStage what) {
         if (hooks.stop && hooks.stop())
@@ -56,6 +76,9 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
     TimesheetReading reading;
     NumberTable numbers;
     std::vector<Event> events;
+    std::vector<SheetCorrection> corrections;
+    std::vector<StampKey> voided;
+    bool correctionsFile = false;
     for (std::size_t f = 0; f < folders.size(); ++f) {
         FolderReading& done = reading.folders.emplace_back();
         done.directory = folders[f];
@@ -73,15 +96,31 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
             }
             if (!stage(f, ReadingStage::Collecting))
                 return std::nullopt;
+            const std::size_t first = events.size();
             collectEvents(folder, f, events);
-        } catch (const ReadError& e) {
+            if (!withCorrections)
+                continue;
+            FolderCorrections corrected =
+                correctFolderEvents(folders[f], f, numbers, events, first, *done.check);
+            correctionsFile = correctionsFile || corrected.file.exists;
+            voided.insert(voided.end(), corrected.voided.begin(), corrected.voided.end());
+            for (Correction& c : corrected.file.corrections)
+                corrections.push_back({folders[f], std::move(c)});
+        } catch (const std::runtime_error& e) { // ReadError, CorrectionError
             done.error = e.what();
         }
     }
     if (!stage(folders.size(), ReadingStage::Building))
         return std::nullopt;
-    if (reading.failed() == nullptr)
+    if (reading.failed() == nullptr) {
         reading.sheet = buildTimesheet(std::move(events), std::move(numbers), range, settings);
+        if (!voided.empty()) {
+            markVoidedRows(reading.sheet->rows, std::move(voided));
+            reading.sheet->totals = monthTotals(reading.sheet->rows);
+        }
+        reading.sheet->correctionsFile = correctionsFile;
+        reading.sheet->corrections = std::move(corrections);
+    }
     return reading;
 }
 
@@ -100,6 +139,9 @@ std::vector<std::string> timesheetWarnings(const FolderFindings& check)
         warnings.push_back(check.directory.string() + " の写しに違いが "
                            + std::to_string(check.counts.differences)
                            + " 件あります。写しを合わせた記録を使いました");
+    for (const CorrectionFinding& finding : check.correctionFindings)
+        warnings.push_back((check.directory / correctionsFileName).string() + ": "
+                           + findingText(finding) + std::string(leftOutText(finding.fault)));
     return warnings;
 }
 

@@ -56,14 +56,18 @@ struct ReadingHooks {
 
 // Reads, checks and collects every folder, going on past one that cannot be
 // read so that each gets its check, then builds the timesheet if every one
-// was read. Nothing when stopped.
+// was read. Nothing when stopped. Each folder's corrections file is
+// applied to its stamps unless `withCorrections` is false (the clock's
+// stamps alone, for an audit); one that cannot be read is the folder's error.
 std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem::path>& folders,
                                               const DateRange& range,
                                               const FigureSettings& settings,
-                                              const ReadingHooks& hooks = {});
+                                              const ReadingHooks& hooks = {},
+                                              bool withCorrections = true);
 
 // What a timesheet made from this folder leaves out or had to reconcile,
-// each naming the file or folder: a missing copy, bad lines, differing copies.
+// each naming the file or folder: a missing copy, bad lines, differing
+// copies, and each line of its corrections file not taken.
 std::vector<std::string> timesheetWarnings(const FolderFindings& check);
 
 } // namespace stampora::records

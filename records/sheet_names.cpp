@@ -46,7 +46,8 @@ std::vector<std::string> bookSheetNames(const std::vector<std::string>& numbers)
 {
     constexpr std::size_t longest = 31;
     std::vector<std::u32string> taken{folded(detailSheetName), folded(totalSheetName),
-                                      folded(agreementSheetName), folded("History")};
+                                      folded(agreementSheetName), folded(correctionSheetName),
+                                      folded("History")};
     std::vector<std::string> names;
     names.reserve(numbers.size());
     for (const std::string& number : numbers) {

@@ -11,6 +11,8 @@ namespace stampora::records {
 inline constexpr std::string_view detailSheetName = "明細";
 inline constexpr std::string_view totalSheetName = "集計";
 inline constexpr std::string_view agreementSheetName = "36協定";
+// After 集計, whenever a folder has a corrections file.
+inline constexpr std::string_view correctionSheetName = "修正履歴";
 
 // The 出勤簿 sheets' names, one per number in order: the number with what a
 // sheet name cannot hold replaced, at most 31 characters, unique among

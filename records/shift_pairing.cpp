@@ -37,6 +37,9 @@ public:
             clockOut(e);
             break;
         }
+        // Whichever row took the stamp: the open shift, or the row just closed.
+        if (isAddedStamp(e))
+            (shift_ ? shift_->flags : rows_.back().flags) |= Corrected;
     }
 
     std::vector<TimesheetRow> finish()

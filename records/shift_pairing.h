@@ -18,6 +18,7 @@ enum RowFlag : unsigned {
     NoGoOut = 1u << 2,    // 外出なし: a coming back with no going out
     NoClockIn = 1u << 3,  // 出勤なし: a stamp with no open shift, a row of its own
     ShortBreak = 1u << 4, // 休憩不足: less break than the shift's length asks for
+    Corrected = 1u << 5,  // 修正: holds a stamp the corrections file added, or lost one it voided
 };
 
 // A shift from a 出勤, or a stamp that belongs to no shift.

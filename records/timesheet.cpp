@@ -69,4 +69,15 @@ Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const D
     return sheet;
 }
 
+std::vector<const SheetCorrection*> correctionsWithin(const Timesheet& sheet, const DateRange& range,
+                                                      const std::string* number)
+{
+    std::vector<const SheetCorrection*> within;
+    for (const SheetCorrection& each : sheet.corrections)
+        if (range.contains(dayOf(each.correction.minute))
+            && (number == nullptr || each.correction.number == *number))
+            within.push_back(&each);
+    return within;
+}
+
 } // namespace stampora::records

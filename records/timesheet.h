@@ -4,6 +4,7 @@
 // each folder's copies, the stamps of each number paired into shifts in
 // time order, their figures and the monthly totals, for one period.
 #include "records/calendar.h"
+#include "records/corrections_file.h"
 #include "records/events.h"
 #include "records/figures.h"
 #include "records/month_totals.h"
@@ -17,6 +18,7 @@
 #include "records/cell_texts.h"
 #include "records/shift_work.h"
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -30,6 +32,12 @@ void keepWithin(std::vector<TimesheetRow>& rows, const DateRange& range);
 // rows).
 std::optional<DateRange> coveredDays(const DateRange& range, const std::vector<TimesheetRow>& rows);
 
+// A line of a folder's corrections file, for the sheets that list them.
+struct SheetCorrection {
+    std::filesystem::path folder;
+    Correction correction;
+};
+
 // Everything a timesheet shows, for the rows of one period.
 struct Timesheet {
     NumberTable numbers;
@@ -39,7 +47,16 @@ struct Timesheet {
     DateRange range;                 // as asked for
     std::optional<DateRange> days;   // coveredDays
     FigureSettings settings;
+    // Whether any folder has a corrections file (read and applied), and
+    // the readable lines of all of them, folder after folder in file order.
+    bool correctionsFile = false;
+    std::vector<SheetCorrection> corrections;
 };
+
+// The corrections whose 日時 lies in `range`, of every number or of one
+// (its text), in the order the timesheet holds them.
+std::vector<const SheetCorrection*> correctionsWithin(const Timesheet& sheet, const DateRange& range,
+                                                      const std::string* number = nullptr);
 
 // Pairs the events of the folders read into `numbers`, works out the
 // figures from all of them, and only then keeps the rows within `range`.

@@ -4,6 +4,7 @@
 #include "records/attendance_book.h"
 #include "records/calendar.h"
 #include "records/cell_texts.h"
+#include "records/corrections_sheet.h"
 #include "records/sheet_names.h"
 #include "records/xlsx_sheet.h"
 
@@ -210,6 +211,8 @@ void writeBook(lxw_workbook* workbook, const XlsxFormats& formats, const Attenda
                 out.blank(r, c, formats.cells.plain);
         ++r;
     }
+    if (book.showsCorrections)
+        r = bookCorrectionRows(out, r + 1, book);
 
     ++r;
     out.text(r, 0, "期間", formats.label);
@@ -247,6 +250,8 @@ void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& shee
     writeDetail(book.get(), formats, sheet, period, file);
     writeTotals(book.get(), formats, sheet, period, file);
     writeAgreementSheet(book.get(), formats, sheet, period, file);
+    if (sheet.correctionsFile)
+        writeCorrectionSheet(book.get(), formats, sheet, period, file);
 
     const std::vector<std::uint32_t> numbers = numbersWithRows(sheet.rows);
     std::vector<std::string> texts;

@@ -84,6 +84,12 @@ const std::array<std::string, rec::bookTotalColumns>& totalCells(const rec::Book
     return total.texts;
 }
 
+const std::array<std::string, rec::bookCorrectionHeaders.size()>& correctionCells(
+    const rec::BookCorrection& correction)
+{
+    return correction.texts;
+}
+
 // A table's columns: each as wide as its widest text, all shrunk together
 // when they would not fit the page.
 template <std::size_t N, class T>
@@ -153,9 +159,14 @@ constexpr double sealMm = 28.0;
 constexpr double longestRowMm = 6.0;
 constexpr double shortestRowMm = 4.2;
 
+// The totals, and the corrections under them (their label and header, or
+// the line that says there are none).
 double totalsMm(const rec::AttendanceBook& book, double rowMm)
 {
-    return 4.0 + rowMm * static_cast<double>(book.totals.size() + 1);
+    const double totals = 4.0 + rowMm * static_cast<double>(book.totals.size() + 1);
+    if (!book.showsCorrections)
+        return totals;
+    return totals + 2.0 + rowMm * static_cast<double>(2 + std::max<std::size_t>(book.corrections.size(), 1));
 }
 
 // How many lines of days go on each page of one employee.
@@ -200,6 +211,26 @@ void paintHeading(Page& page, const BookPage& at)
                page.font(8), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+// The book's corrections under its totals, for whoever seals it to see.
+void paintCorrections(Page& page, QPaintDevice* device, const BookPage& at, double y,
+                      const QFont& cellFont)
+{
+    const double width = page.widthMm();
+    page.write(page.rect(0, y, 20, at.rowMm), QStringLiteral("打刻修正"),
+               page.font(cellFont.pointSizeF(), true), Qt::AlignLeft | Qt::AlignVCenter);
+    y += at.rowMm;
+    if (at.book->corrections.empty()) {
+        page.write(page.rect(20, y, width - 20, at.rowMm), text(rec::noCorrectionsText), cellFont,
+                   Qt::AlignLeft | Qt::AlignVCenter);
+        return;
+    }
+    const Table<rec::bookCorrectionHeaders.size(), rec::BookCorrection> corrections{
+        rec::bookCorrectionHeaders, at.book->corrections, correctionCells};
+    // Beside the seal's box, bottom right.
+    const auto widths = columnWidths(page, device, cellFont, corrections, width - 20 - 30, false);
+    drawTable(page, 20, y, at.rowMm, cellFont, widths, corrections, 1, 0);
+}
+
 // The 合計 table under the last page's days, and the box for the seal of
 // whoever confirms the book, bottom right.
 void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y, const QFont& cellFont)
@@ -211,7 +242,9 @@ void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y,
     const Table<rec::bookTotalColumns, rec::BookTotal> totals{
         rec::bookTotalHeaders, at.book->totals, totalCells};
     const auto widths = columnWidths(page, device, cellFont, totals, width - 20, false);
-    drawTable(page, 20, y, at.rowMm, cellFont, widths, totals, 1, 7);
+    y = drawTable(page, 20, y, at.rowMm, cellFont, widths, totals, 1, 7);
+    if (at.book->showsCorrections)
+        paintCorrections(page, device, at, y + 2.0, cellFont);
     const double sealTop = page.heightMm() - footerMm - sealMm + 2;
     const QRectF label = page.rect(width - 26, sealTop, 26, 5);
     const QRectF box = page.rect(width - 26, sealTop + 5, 26, 20);

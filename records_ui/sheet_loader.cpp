@@ -50,14 +50,15 @@ SheetLoader::~SheetLoader()
 }
 
 void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateRange range,
-                          rec::FigureSettings settings)
+                          rec::FigureSettings settings, bool withCorrections)
 {
     ++generation_;
     watcher_.cancel();
     watch(folders);
     const int steps = static_cast<int>(rec::readingSteps(folders.size()));
     QFuture<Reading> future = QtConcurrent::run(
-        [folders = std::move(folders), range, settings, steps](QPromise<Reading>& promise) {
+        [folders = std::move(folders), range, settings, steps,
+         withCorrections](QPromise<Reading>& promise) {
             promise.setProgressRange(0, steps);
             rec::ReadingHooks hooks;
             hooks.stop = [&promise] { return promise.isCanceled(); };
@@ -67,7 +68,7 @@ void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateR
                     stageText(folder, folders.size(), stage, folders));
             };
             std::optional<rec::TimesheetReading> reading =
-                rec::readTimesheet(folders, range, settings, hooks);
+                rec::readTimesheet(folders, range, settings, hooks, withCorrections);
             if (reading)
                 promise.addResult(std::make_shared<const rec::TimesheetReading>(std::move(*reading)));
         });
@@ -101,7 +102,10 @@ void SheetLoader::watch(const std::vector<std::filesystem::path>& folders)
         const QString directory = QString::fromStdString(folder.string());
         if (QFileInfo(directory).isDir())
             paths << directory;
-        for (const std::string_view name : stampora::recordFileNames) {
+        std::vector<std::string_view> names(stampora::recordFileNames.begin(),
+                                            stampora::recordFileNames.end());
+        names.push_back(rec::correctionsFileName);
+        for (const std::string_view name : names) {
             const QString file =
                 QDir(directory).filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
             if (QFileInfo::exists(file))

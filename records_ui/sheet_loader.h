@@ -20,9 +20,10 @@ public:
     explicit SheetLoader(QObject* parent = nullptr);
     ~SheetLoader() override;
 
-    // Starts reading; supersedes any request still running.
+    // Starts reading; supersedes any request still running. Without
+    // corrections: the clock's stamps alone.
     void request(std::vector<std::filesystem::path> folders, stampora::records::DateRange range,
-                 stampora::records::FigureSettings settings);
+                 stampora::records::FigureSettings settings, bool withCorrections = true);
     bool busy() const { return busy_; }
     // Requests made so far; each result says which one it answers.
     int requests() const { return generation_; }
@@ -35,7 +36,8 @@ signals:
     void loaded(Reading reading);
     void progressed(int done, int steps, const QString& what);
     void busyChanged(bool busy);
-    // A record file of a folder read last was written, made or removed.
+    // A record file or corrections file of a folder read last was
+    // written, made or removed.
     void changedOnDisk();
 
 private:

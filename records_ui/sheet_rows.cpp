@@ -30,6 +30,13 @@ QString DetailRows::text(int row, int column) const
     return ::text(rec::detailTexts(sheet.rows[at(row)], sheet.numbers)[at(column)]);
 }
 
+const rec::TimesheetRow* DetailRows::rowAt(int row) const
+{
+    if (!sheetIn(reading_) || row < 0 || row >= rowCount())
+        return nullptr;
+    return &reading_->sheet->rows[at(row)];
+}
+
 bool DetailRows::flagged(int row) const { return reading_->sheet->rows[at(row)].flags != 0; }
 
 void NumberFilter::setNumber(const QString& number)
@@ -44,7 +51,7 @@ bool NumberFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePare
 {
     if (number_.isEmpty())
         return true;
-    return sourceModel()->index(sourceRow, 0, sourceParent).data().toString() == number_;
+    return sourceModel()->index(sourceRow, column_, sourceParent).data().toString() == number_;
 }
 
 QString TotalRows::numberAt(int row) const
@@ -164,6 +171,13 @@ QString BookRows::text(int row, int column) const
     return ::text(rec::bookTexts(lines_[at(row)])[at(column)]);
 }
 
+const rec::BookLine* BookRows::lineAt(int row) const
+{
+    if (row < 0 || at(row) >= lines_.size())
+        return nullptr;
+    return &lines_[at(row)];
+}
+
 bool BookRows::flagged(int row) const
 {
     const rec::BookLine& line = lines_[at(row)];
@@ -188,6 +202,11 @@ void FindingRows::show(const Reading& reading)
                                   ::text(finding.shown)},
                                  problem});
             }
+            for (const rec::CorrectionFinding& finding : folder.check->correctionFindings)
+                rows_.push_back({{directory, ::text(rec::correctionsFileName),
+                                  QString::number(finding.line), QStringLiteral("打刻修正"),
+                                  ::text(rec::findingText(finding)), ::text(finding.shown)},
+                                 true});
             counts_ += folder.check->counts;
         }
         if (!folder.error.empty()) {

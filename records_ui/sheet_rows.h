@@ -19,6 +19,8 @@
 class DetailRows : public RowSource {
 public:
     void show(Reading reading) { reading_ = std::move(reading); }
+    // The timesheet's row shown as `row`, or nothing.
+    const stampora::records::TimesheetRow* rowAt(int row) const;
 
     int rowCount() const override;
     std::span<const std::string_view> headers() const override;
@@ -37,12 +39,15 @@ public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setNumber(const QString& number);
     const QString& number() const { return number_; }
+    // The column that holds the number: the first unless told.
+    void setNumberColumn(int column) { column_ = column; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
     QString number_;
+    int column_ = 0;
 };
 
 // 集計: one row per number and month, with its 36協定 figures; the 上限
@@ -97,6 +102,8 @@ public:
     // No employee, or one that has no rows: no lines.
     void show(Reading reading, std::optional<std::uint32_t> number);
     std::optional<std::uint32_t> number() const { return number_; }
+    // The day (and its row, if any) shown as `row`, or nothing.
+    const stampora::records::BookLine* lineAt(int row) const;
 
     int rowCount() const override { return static_cast<int>(lines_.size()); }
     std::span<const std::string_view> headers() const override;

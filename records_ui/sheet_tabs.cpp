@@ -37,6 +37,9 @@ SheetTabs::SheetTabs(QWidget* parent) : QTabWidget(parent)
     findingView_->setTextElideMode(Qt::ElideMiddle);
     addTab(findingView_, QStringLiteral("確認"));
 
+    correctionPage_ = createCorrectionPage();
+    addTab(correctionPage_, QStringLiteral("修正履歴"));
+
     connect(numberFilterEdit_, &QLineEdit::textChanged, this, [this](const QString& number) {
         detailFilter_.setNumber(number.trimmed());
         showDetailCount();
@@ -94,6 +97,78 @@ QWidget* SheetTabs::createBookPage()
     return page;
 }
 
+QWidget* SheetTabs::createCorrectionPage()
+{
+    auto* page = new QWidget(this);
+    page->setAccessibleName(QStringLiteral("修正履歴"));
+    auto* layout = new QVBoxLayout(page);
+    auto* filterRow = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("社員番号で絞り込み"), page);
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(QStringLiteral("correctionFilter"));
+    edit->setAccessibleName(QStringLiteral("修正履歴を社員番号で絞り込み"));
+    edit->setPlaceholderText(QStringLiteral("すべての社員"));
+    edit->setClearButtonEnabled(true);
+    edit->setMaximumWidth(200);
+    label->setBuddy(edit);
+    filterRow->addWidget(label);
+    filterRow->addWidget(edit);
+    filterRow->addStretch(1);
+    layout->addLayout(filterRow);
+    correctionFilter_.setSourceModel(&correctionModel_);
+    correctionFilter_.setNumberColumn(CorrectionRows::numberColumn);
+    correctionView_ = makeTable(QStringLiteral("修正履歴"), &correctionFilter_, page);
+    correctionView_->setTextElideMode(Qt::ElideMiddle);
+    layout->addWidget(correctionView_, 1);
+    connect(edit, &QLineEdit::textChanged, this,
+            [this](const QString& number) { correctionFilter_.setNumber(number.trimmed()); });
+    return page;
+}
+
+void SheetTabs::addRowAction(QAction* action)
+{
+    bookView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (QTableView* view : {detailView_, bookView_}) {
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        view->addAction(action);
+    }
+}
+
+std::optional<CorrectionTarget> SheetTabs::correctionTarget() const
+{
+    if (!reading_ || !reading_->sheet)
+        return std::nullopt;
+    const rec::Timesheet& sheet = *reading_->sheet;
+    CorrectionTarget target;
+    const rec::TimesheetRow* row = nullptr;
+    if (currentWidget() == detailView_->parentWidget()) {
+        const QModelIndex index = detailFilter_.mapToSource(detailView_->currentIndex());
+        row = detailRows_.rowAt(index.row());
+        if (row == nullptr)
+            return std::nullopt;
+        target.number = sheet.numbers.text(row->number);
+        target.day = row->date();
+    } else if (currentWidget() == bookView_->parentWidget()) {
+        const rec::BookLine* line = bookRows_.lineAt(bookView_->currentIndex().row());
+        if (line == nullptr || !bookRows_.number())
+            return std::nullopt;
+        row = line->row;
+        target.number = sheet.numbers.text(*bookRows_.number());
+        target.day = line->day;
+    } else {
+        return std::nullopt;
+    }
+    for (const rec::FolderReading& folder : reading_->folders)
+        target.shown.push_back(folder.directory);
+    if (row != nullptr) {
+        target.row = *row;
+        target.folders.push_back(reading_->folders[rec::folderOfOrder(row->order)].directory);
+    } else {
+        target.folders = target.shown;
+    }
+    return target;
+}
+
 // Ctrl+F, from anywhere in the window.
 void SheetTabs::createFilterAction()
 {
@@ -125,7 +200,8 @@ void SheetTabs::display(const Reading& reading)
     totalModel_.change([&] { totalRows_.show(reading_); });
     employeeModel_.change([&] { employeeRows_.show(reading_); });
     findingModel_.change([&] { findingRows_.show(reading_); });
-    for (QTableView* view : {detailView_, totalView_, findingView_, employeeView_})
+    correctionModel_.change([&] { correctionRows_.show(reading_); });
+    for (QTableView* view : {detailView_, totalView_, findingView_, employeeView_, correctionView_})
         fitColumns(view);
     // A long folder path shows its ends; the whole of it is in the tooltip.
     QHeaderView* findingHeader = findingView_->horizontalHeader();

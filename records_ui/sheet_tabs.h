@@ -3,11 +3,15 @@
 // The records window's tables, one tab each: 明細 with its filter by
 // employee number, 集計, each employee's 出勤簿 and the check (確認). Shows
 // a reading in all of them and keeps in view what the user was looking at.
+#include "records_ui/correction_dialog.h"
+#include "records_ui/correction_rows.h"
 #include "records_ui/reading.h"
 #include "records_ui/sheet_rows.h"
 #include "records_ui/text_model.h"
 
 #include <QTabWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +28,11 @@ public:
     // Says on the check's tab whether it found a problem.
     void markCheck(bool sound);
 
+    // The row of 明細 or the day of 出勤簿 chosen, on the tab in front.
+    std::optional<CorrectionTarget> correctionTarget() const;
+    // Offered in the context menu of 明細 and 出勤簿.
+    void addRowAction(QAction* action);
+
     const FindingRows& findings() const { return findingRows_; }
     const TotalRows& totals() const { return totalRows_; }
     int employees() const { return employeeRows_.rowCount(); }
@@ -33,6 +42,7 @@ public:
 private:
     QWidget* createDetailPage();
     QWidget* createBookPage();
+    QWidget* createCorrectionPage();
     void createFilterAction();
     void chooseEmployee(int row);
     void showDetailCount();
@@ -49,6 +59,9 @@ private:
     TextModel employeeModel_{employeeRows_};
     TextModel bookModel_{bookRows_};
     TextModel findingModel_{findingRows_};
+    CorrectionRows correctionRows_;
+    TextModel correctionModel_{correctionRows_};
+    NumberFilter correctionFilter_;
 
     QLineEdit* numberFilterEdit_ = nullptr;
     QLabel* detailCountLabel_ = nullptr;
@@ -58,4 +71,6 @@ private:
     QLabel* bookTitle_ = nullptr;
     QTableView* bookView_ = nullptr;
     QTableView* findingView_ = nullptr;
+    QWidget* correctionPage_ = nullptr;
+    QTableView* correctionView_ = nullptr;
 };

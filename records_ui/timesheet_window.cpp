@@ -3,11 +3,13 @@
 #include "records/check.h"
 #include "records/timesheet.h"
 #include "records_ui/book_pages.h"
+#include "records_ui/correction_dialog.h"
 #include "records_ui/controls.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/sheet_tabs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -87,6 +89,16 @@ QHBoxLayout* TimesheetWindow::createButtons(QWidget* parent)
         if (b == reloadButton_)
             row->addSpacing(16);
     }
+    row->addSpacing(16);
+    correctButton_ = button(QStringLiteral("修正…"), QStringLiteral("correct"));
+    row->addWidget(correctButton_);
+    correctionsSwitch_ = new QCheckBox(QStringLiteral("打刻修正を反映"), parent);
+    correctionsSwitch_->setObjectName(QStringLiteral("withCorrections"));
+    correctionsSwitch_->setAccessibleName(QStringLiteral("打刻修正を反映"));
+    correctionsSwitch_->setToolTip(QStringLiteral("外すと、打刻機の記録だけで勤務表を作ります（監査用）"));
+    correctionsSwitch_->setChecked(true);
+    connect(correctionsSwitch_, &QCheckBox::toggled, this, &TimesheetWindow::reload);
+    row->addWidget(correctionsSwitch_);
     row->addStretch(1);
     return row;
 }
@@ -115,6 +127,9 @@ void TimesheetWindow::createActions()
                           &TimesheetWindow::print);
     pdfAction_ = action(QStringLiteral("PDF に保存"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
                         pdfButton_, &TimesheetWindow::savePdf);
+    correctAction_ = action(QStringLiteral("修正…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                            correctButton_, &TimesheetWindow::correct);
+    tabs_->addRowAction(correctAction_);
     auto* quit = new QAction(QStringLiteral("閉じる"), this);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     addAction(quit);
@@ -163,7 +178,8 @@ void TimesheetWindow::createStatusBar()
 // Top to bottom, left to right.
 void TimesheetWindow::setFocusOrder()
 {
-    QList<QWidget*> order{reloadButton_, excelButton_, csvButton_, printButton_, pdfButton_};
+    QList<QWidget*> order{reloadButton_, excelButton_, csvButton_, printButton_, pdfButton_,
+                          correctButton_, correctionsSwitch_};
     order << panel_->focusOrder() << tabs_->focusOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -217,7 +233,8 @@ void TimesheetWindow::reload()
         statusLabel_->setText(QStringLiteral("開始日が終了日より後です。期間を直してください"));
         return;
     }
-    loader_.request(panel_->folders(), panel_->range(), panel_->figureSettings());
+    loader_.request(panel_->folders(), panel_->range(), panel_->figureSettings(),
+                    correctionsSwitch_->isChecked());
 }
 
 void TimesheetWindow::display(Reading reading)
@@ -291,6 +308,20 @@ void TimesheetWindow::showFailures()
 
 void TimesheetWindow::showBookOf(const QString& number) { tabs_->showBookOf(number); }
 
+void TimesheetWindow::correct()
+{
+    std::optional<CorrectionTarget> target = tabs_->correctionTarget();
+    if (!target) {
+        statusLabel_->setText(QStringLiteral("修正する行を明細か出勤簿で選んでください"));
+        return;
+    }
+    CorrectionDialog dialog(std::move(*target), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        statusLabel_->setText(QStringLiteral("修正を書き込みました。読み直しています"));
+        reload();
+    }
+}
+
 void TimesheetWindow::updateActions()
 {
     const bool sheet = reading_ && reading_->sheet && !reading_->folders.empty();
@@ -304,6 +335,9 @@ void TimesheetWindow::updateActions()
     csvButton_->setEnabled(csvAction_->isEnabled());
     printButton_->setEnabled(printAction_->isEnabled());
     pdfButton_->setEnabled(pdfAction_->isEnabled());
+    // Corrections are made to the stamps as corrected so far.
+    correctAction_->setEnabled(sheet && correctionsSwitch_->isChecked());
+    correctButton_->setEnabled(correctAction_->isEnabled());
 }
 
 void TimesheetWindow::saveExcel() { saver_->saveExcel(reading_, panel_->periodName()); }

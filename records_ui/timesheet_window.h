@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -53,6 +54,8 @@ public slots:
     void print();
     void savePdf();
     void showBookOf(const QString& number);
+    // Opens 修正 on the row of 明細 or the day of 出勤簿 chosen.
+    void correct();
 
 signals:
     // A reading is shown in every view.
@@ -88,6 +91,8 @@ private:
     QPushButton* csvButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
     QPushButton* pdfButton_ = nullptr;
+    QPushButton* correctButton_ = nullptr;
+    QCheckBox* correctionsSwitch_ = nullptr;
     QLabel* verdictMark_ = nullptr;
     QLabel* verdictLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
@@ -96,4 +101,5 @@ private:
     QAction* csvAction_ = nullptr;
     QAction* printAction_ = nullptr;
     QAction* pdfAction_ = nullptr;
+    QAction* correctAction_ = nullptr;
 };

@@ -25,6 +25,9 @@ inline constexpr char closingDay[] = "figures/closingDay";         // 0: the mon
 inline constexpr char agreementStart[] = "figures/agreementStart"; // 1 .. 12
 inline constexpr char specialClause[] = "figures/specialClause";   // bool
 
+// The name the last correction was made under (修正者).
+inline constexpr char correctedBy[] = "corrections/by";
+
 // The folder the last save went to, where the next one is suggested.
 inline constexpr char outputFolder[] = "output/folder";
 

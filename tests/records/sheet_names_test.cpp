@@ -30,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetNameCase{"apostrophes_at_the_ends", {"'7'"}, {"_7_"}},
         SheetNameCase{"beside_the_other_sheets", {"明細", "集計", "history"},
                       {"明細 (2)", "集計 (2)", "history (2)"}},
+        SheetNameCase{"beside_the_corrections_sheet", {"修正履歴"}, {"修正履歴 (2)"}},
         SheetNameCase{"differing_only_in_case", {"A1", "a1", "Ａ1", "ａ1"},
                       {"A1", "a1 (2)", "Ａ1", "ａ1 (2)"}},
         SheetNameCase{"replaced_into_the_same", {"1/2", "1_2"}, {"1_2", "1_2 (2)"}},

@@ -2,6 +2,7 @@
 // printed page lays it out: the same lines, each with the same texts and
 // the same shading, for a month with a legal day off, a night shift and
 // flagged rows. The sheet is read back by openpyxl.
+#include "records/calendar.h"
 #include "records/events.h"
 #include "records/sheet_names.h"
 #include "records/workbook.h"
@@ -9,6 +10,7 @@
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 
+#include <QPainter>
 #include <QPdfWriter>
 #include <QtTest>
 
@@ -90,6 +92,37 @@ private slots:
         QVERIFY2(mine.find("\t2026/11/03 06:30\t1\t0:45\t") != std::string::npos, mine.c_str());
         QVERIFY2(mine.find("復帰なし、休憩不足\t\n") != std::string::npos, mine.c_str());
         QVERIFY2(mine.find("出勤なし（復帰 10:00）\tF4F4F4\n") != std::string::npos, mine.c_str());
+    }
+
+    // Whoever seals the book sees its corrections, and a month with ten of
+    // them still fits its one page.
+    void aMonthWithTenCorrectionsFitsItsPage()
+    {
+        const stampora::testing::TempDir dir;
+        rec::Timesheet sheet = novemberOf(dir.path());
+        sheet.correctionsFile = true;
+        for (int i = 0; i < 10; ++i) {
+            rec::Correction c;
+            c.line = static_cast<std::uint32_t>(i + 2);
+            c.madeAt = "2026-12-01T10:00:00+09:00";
+            c.by = "事務 花子";
+            c.number = "305";
+            c.minute = (*rec::monthRange(2026, 11).from + i) * rec::minutesPerDay + 18 * 60;
+            c.kind = stampora::StampKind::ClockOut;
+            c.reason = "退勤の押し忘れ（タイムカードの控えで確認）";
+            sheet.corrections.push_back({dir.path(), c});
+        }
+        QPdfWriter pdf(QString::fromStdString((dir / "ten.pdf").string()));
+        setUpBookPage(pdf);
+        const BookLayout layout = layBookPages(sheet, pdf.height() / (pdf.logicalDpiY() / 25.4));
+        QCOMPARE(layout.books[0].corrections.size(), std::size_t{10});
+        QCOMPARE(layout.books[0].corrections[0].texts[0], std::string("2026/11/01 18:00"));
+        QCOMPARE(layout.books[1].corrections.size(), std::size_t{0});
+        QCOMPARE(std::count_if(layout.pages.begin(), layout.pages.end(),
+                               [&](const BookPage& at) { return at.book == &layout.books[0]; }),
+                 std::ptrdiff_t{1});
+        QPainter painter(&pdf);
+        QCOMPARE(paintBooks(painter, pdf, sheet), 2);
     }
 };
 

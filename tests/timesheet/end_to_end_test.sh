@@ -5,7 +5,9 @@
 # read through the accessibility bus as a screen reader reads it, must be
 # the CSV stampora-records writes; a workbook and a PDF are saved through the
 # file dialog by typing their paths, and read back; then the real clock
-# stamps into the folder and the window must show the new row by itself.
+# stamps into the folder and the window must show the new row by itself;
+# that open shift is corrected through 修正, its fields found on the
+# accessibility bus, and 明細, 修正履歴 and a saved workbook show it.
 #
 #   end_to_end_test.sh TIMESHEET CLOCK ATSPI_TEXTS STAMPORA_RECORDS SAMPLE_TOOL PYTHON READ_XLSX
 #
@@ -137,6 +139,7 @@ click_control "push button" "次の月"
 "$records" timesheet "$work/records" --month "$this_month" -o - 2>/dev/null | tail -n +2 >"$work/before.csv"
 (cd "$work/records" && exec "$clock") >/dev/null 2>"$work/clock.err" &
 started $!
+clock_pid=$!
 clock_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^stampora10$' | head -n 1)
 [ -n "$clock_window" ] || fail "the clock's window did not appear"
 clock_click() { xdotool mousemove --sync --window "$clock_window" "$1" "$2" click 1; }
@@ -151,4 +154,39 @@ rows=$(tail -n +2 "$work/table" | wc -l)
 [ "$rows" -eq $(($(wc -l <"$work/before.csv") + 1)) ] || fail "明細 has $rows rows, not one more than before"
 ls "$work/records" | grep -qv '^stampora\.\(dat\|bak\|bak1\)$' && fail "something was created in the record folder"
 
-echo "ok: 確認 showed the torn line and the difference; 明細 of $last_month equals the CSV; the workbook equals the command line's; the PDF has $pages pages for $employees employees; a stamp of the clock showed up by itself"
+# 305's open shift of today, chosen in 明細 by the keyboard, corrected with
+# Ctrl+E: the dialog offers its 退勤; a reason and a name typed, OK. The
+# clock closed first, so that the keys go to the window under the pointer.
+kill "$clock_pid"
+wait "$clock_pid" 2>/dev/null
+click_control text 社員番号で絞り込み
+xdotool type --delay 20 305
+xdotool key Tab Home
+xdotool key --clearmodifiers ctrl+e
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^打刻の修正$' | head -n 1)
+[ -n "$dialog" ] || fail "Ctrl+E did not open the dialog 修正"
+click_in_dialog() { # ROLE NAME
+    texts
+    box=$(grep -F "$1|" "$work/texts" | grep -F "|$2" | tail -n 1 | cut -d'|' -f2)
+    [ -n "$box" ] || fail "no $1 '$2' in the dialog on the accessibility bus"
+    # The dialog's extents come with a size that is not the control's:
+    # its top left corner, a little inside.
+    x=$(echo "$box" | cut -d, -f1) y=$(echo "$box" | cut -d, -f2)
+    xdotool mousemove --sync --window "$dialog" $((x + 8)) $((y + 8)) click 1
+}
+click_in_dialog text 理由
+xdotool type --delay 20 "forgot to clock out"
+click_in_dialog text 修正者
+xdotool type --delay 20 "office"
+click_in_dialog "push button" OK
+corrected() { table 明細 && grep -q "^305	$today	.*修正\$" "$work/table"; }
+within 150 corrected || fail "明細 does not show 305's row of today corrected"
+table_has 修正履歴 "追加	305	$today" || fail "修正履歴 does not list the correction"
+save_through_dialog "Excel に保存" "$work/out/corrected.xlsx"
+"$python" "$read_xlsx" "$work/out/corrected.xlsx" >"$work/corrected.cells" || fail "openpyxl cannot read the workbook"
+grep -Fq "修正履歴	H2	text forgot to clock out" "$work/corrected.cells" \
+    || fail "the workbook has no 修正履歴 sheet with the correction"
+ls "$work/records" | grep -qv '^stampora\.\(dat\|bak\|bak1\)$\|^stampora-corrections\.csv$' \
+    && fail "something but the corrections file was created in the record folder"
+
+echo "ok: 確認 showed the torn line and the difference; 明細 of $last_month equals the CSV; the workbook equals the command line's; the PDF has $pages pages for $employees employees; a stamp of the clock showed up by itself; its open shift was corrected through 修正 and shows in 明細, 修正履歴 and the workbook"

@@ -1,0 +1,75 @@
+#include "records/correct_command.h"
+
+#include "records/calendar.h"
+#include "records/commands.h"
+#include "records/corrections_append.h"
+#include "records/folder_corrections.h"
+
+#include "core/time_texts.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace stampora::records {
+
+std::string recordTimeText(const std::string& text)
+{
+    // "YYYY-MM-DD HH:MM": the dashes at 4 and 7 become the records' slashes.
+    if (text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ') {
+        std::string slashed = text;
+        slashed[4] = slashed[7] = '/';
+        return slashed;
+    }
+    return text;
+}
+
+bool folderHoldsStamp(const std::filesystem::path& folder, const std::string& number,
+                      const std::string& time, const std::string& status)
+{
+    const std::optional<LocalDateTime> at = parseStampTime(time);
+    const std::optional<StampKind> kind = stampKindOf(status);
+    if (!at || !kind)
+        return false;
+    NumberTable numbers;
+    const RecordFolder records = readFolder(folder, numbers);
+    std::vector<Event> events;
+    collectEvents(records, 0, events);
+    FolderFindings unused;
+    correctFolderEvents(folder, 0, numbers, events, 0, unused);
+    const std::uint32_t id = numbers.add(number);
+    const std::int64_t minute = stampMinute(*at);
+    return std::any_of(events.begin(), events.end(), [&](const Event& e) {
+        return e.number == id && e.minute == minute && e.kind == *kind;
+    });
+}
+
+int runCorrect(const CorrectRequest& request, std::ostream& out, std::ostream& err)
+{
+    const auto refuse = [&err](const std::string& why) {
+        err << "stampora-records: " << why << '\n';
+        return exitError;
+    };
+    if (request.add == request.voids)
+        return refuse("--add か --void のどちらか一つを指定してください");
+    const StampRecord stamp{request.number, recordTimeText(request.time), request.status};
+    const CorrectionAction action = request.add ? CorrectionAction::Add : CorrectionAction::Void;
+    try {
+        const CorrectionBatch batch = correctionBatch(
+            request.by.empty() ? currentLogin() : request.by, request.reason, {{action, stamp}});
+        if (const std::string problem = batchProblem(batch); !problem.empty())
+            return refuse(problem);
+        if (request.voids
+            && !folderHoldsStamp(request.folder, stamp.number, stamp.stampedAt, stamp.status))
+            return refuse(request.folder.string() + ": 取り消す打刻がありません（" + stamp.number
+                          + " " + stamp.stampedAt + " " + stamp.status + "）");
+        appendCorrections(request.folder, batch);
+    } catch (const std::runtime_error& e) { // ReadError, CorrectionError
+        return refuse(e.what());
+    }
+    out << (request.folder / correctionsFileName).string() << ": " << actionWord(action) << " "
+        << stamp.number << " " << stamp.stampedAt << " " << stamp.status << '\n';
+    out.flush();
+    return exitSound;
+}
+
+} // namespace stampora::records

@@ -1,0 +1,252 @@
+#include "records_ui/correction_dialog.h"
+
+#include "records/calendar.h"
+#include "records/cell_texts.h"
+#include "records/correct_command.h"
+#include "records/corrections_append.h"
+#include "records_ui/qt_dates.h"
+#include "records_ui/qt_text.h"
+#include "records_ui/window_settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace rec = stampora::records;
+
+namespace {
+
+constexpr std::array<stampora::StampKind, 4> kinds{
+    stampora::StampKind::ClockIn, stampora::StampKind::GoOut, stampora::StampKind::ComeBack,
+    stampora::StampKind::ClockOut};
+
+std::string stampText(std::int64_t minute)
+{
+    return rec::dateText(rec::dayOf(minute)) + " " + rec::timeText(minute);
+}
+
+} // namespace
+
+CorrectionDialog::CorrectionDialog(CorrectionTarget target, QWidget* parent)
+    : QDialog(parent), target_(std::move(target))
+{
+    setWindowTitle(QStringLiteral("打刻の修正"));
+    setObjectName(QStringLiteral("correction"));
+    setAccessibleName(QStringLiteral("修正"));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("社員番号 %1　　%2")
+                                 .arg(text(target_.number), text(rec::dateText(target_.day))),
+                             this);
+    title->setTextFormat(Qt::PlainText);
+    layout->addWidget(title);
+    layout->addWidget(createRecorded());
+    layout->addWidget(createAdded());
+
+    auto* form = new QFormLayout;
+    const auto field = [&](const QString& name) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setAccessibleName(name);
+        form->addRow(name, edit);
+        return edit;
+    };
+    reason_ = field(QStringLiteral("理由"));
+    reason_->setPlaceholderText(QStringLiteral("必須（例: 退勤の押し忘れ）"));
+    by_ = field(QStringLiteral("修正者"));
+    by_->setText(QSettings().value(window_settings::correctedBy).toString());
+    if (target_.folders.size() > 1) {
+        folder_ = new QComboBox(this);
+        folder_->setAccessibleName(QStringLiteral("フォルダ"));
+        for (const std::filesystem::path& folder : target_.folders)
+            folder_->addItem(QString::fromStdString(folder.string()));
+        form->addRow(QStringLiteral("書き込むフォルダ"), folder_);
+    }
+    layout->addLayout(form);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setText(QStringLiteral("OK"));
+    ok->setAccessibleName(QStringLiteral("OK"));
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setText(QStringLiteral("キャンセル"));
+    cancel->setAccessibleName(QStringLiteral("キャンセル"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CorrectionDialog::write);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    reason_->setFocus();
+}
+
+QWidget* CorrectionDialog::createRecorded()
+{
+    auto* box = new QGroupBox(QStringLiteral("記録の打刻（取り消すものに印）"), this);
+    auto* grid = new QGridLayout(box);
+    const std::vector<rec::RowStamp> stamps =
+        target_.row ? rec::stampsOf(*target_.row) : std::vector<rec::RowStamp>{};
+    if (stamps.empty())
+        grid->addWidget(new QLabel(QStringLiteral("この日の打刻はありません"), box), 0, 0);
+    for (const rec::RowStamp& stamp : stamps) {
+        const int r = static_cast<int>(voids_.size());
+        const QString what = text(std::string(stampora::statusWord(stamp.kind)) + " " + stampText(stamp.minute));
+        auto* label = new QLabel(what, box);
+        auto* cancel = new QCheckBox(QStringLiteral("取消"), box);
+        cancel->setAccessibleName(QStringLiteral("取消"));
+        cancel->setAccessibleDescription(what);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(cancel, r, 1);
+        voids_.push_back({cancel, stamp});
+    }
+    return box;
+}
+
+QWidget* CorrectionDialog::createAdded()
+{
+    auto* box = new QGroupBox(QStringLiteral("追加する打刻"), this);
+    auto* outer = new QVBoxLayout(box);
+    addGrid_ = new QGridLayout;
+    outer->addLayout(addGrid_);
+    const std::vector<rec::RowStamp> missing =
+        rec::missingStamps(target_.row ? &*target_.row : nullptr, target_.day);
+    for (const rec::RowStamp& stamp : missing)
+        addStampRow(stamp, true);
+    if (missing.empty())
+        addStampRow({target_.day * rec::minutesPerDay + 9 * 60, stampora::StampKind::ClockIn}, false);
+    auto* more = new QPushButton(QStringLiteral("打刻を増やす"), box);
+    more->setAutoDefault(false);
+    connect(more, &QPushButton::clicked, this, [this] {
+        addStampRow({target_.day * rec::minutesPerDay + 9 * 60, stampora::StampKind::ClockIn}, true);
+    });
+    outer->addWidget(more, 0, Qt::AlignLeft);
+    return box;
+}
+
+void CorrectionDialog::addStampRow(const rec::RowStamp& stamp, bool ticked)
+{
+    auto* parent = addGrid_->parentWidget();
+    AddRow row;
+    row.use = new QCheckBox(QStringLiteral("追加"), parent);
+    row.use->setAccessibleName(QStringLiteral("追加"));
+    row.use->setChecked(ticked);
+    row.date = new QDateEdit(dateOfDay(rec::dayOf(stamp.minute)), parent);
+    row.date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    row.date->setCalendarPopup(true);
+    row.date->setAccessibleName(QStringLiteral("日付"));
+    const auto minuteOfDay = static_cast<int>(stamp.minute - rec::dayOf(stamp.minute) * rec::minutesPerDay);
+    row.time = new QTimeEdit(QTime(minuteOfDay / 60, minuteOfDay % 60), parent);
+    row.time->setDisplayFormat(QStringLiteral("HH:mm"));
+    row.time->setAccessibleName(QStringLiteral("時刻"));
+    row.kind = new QComboBox(parent);
+    row.kind->setAccessibleName(QStringLiteral("区分"));
+    for (const stampora::StampKind kind : kinds)
+        row.kind->addItem(text(stampora::statusWord(kind)));
+    row.kind->setCurrentIndex(static_cast<int>(stamp.kind));
+    // Each field with its label: a combo box names itself by its value, so
+    // assistive tools find 区分 by the label whose buddy it is.
+    const int r = static_cast<int>(adds_.size());
+    addGrid_->addWidget(row.use, r, 0);
+    int column = 1;
+    for (const auto& [name, field] : {std::pair<QString, QWidget*>{QStringLiteral("日付"), row.date},
+                                      {QStringLiteral("時刻"), row.time},
+                                      {QStringLiteral("区分"), row.kind}}) {
+        auto* label = new QLabel(name, parent);
+        label->setBuddy(field);
+        addGrid_->addWidget(label, r, column++);
+        addGrid_->addWidget(field, r, column++);
+    }
+    // Changing a field means the stamp is wanted.
+    const auto want = [use = row.use] { use->setChecked(true); };
+    connect(row.date, &QDateEdit::dateChanged, row.use, want);
+    connect(row.time, &QTimeEdit::timeChanged, row.use, want);
+    connect(row.kind, &QComboBox::currentIndexChanged, row.use, want);
+    adds_.push_back(row);
+}
+
+std::optional<std::filesystem::path> CorrectionDialog::targetFolder(
+    const std::vector<rec::CorrectionLine>& lines)
+{
+    const std::filesystem::path chosen =
+        folder_ ? target_.folders[static_cast<std::size_t>(folder_->currentIndex())] : target_.folders.front();
+    std::vector<std::filesystem::path> candidates{chosen};
+    for (const std::filesystem::path& each : target_.shown)
+        if (each != chosen)
+            candidates.push_back(each);
+    std::optional<std::filesystem::path> holder;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto say = [this](const QString& why) {
+        QApplication::restoreOverrideCursor();
+        QMessageBox::warning(this, QStringLiteral("修正できません"), why);
+        return std::nullopt;
+    };
+    for (const rec::CorrectionLine& line : lines) {
+        if (line.action != rec::CorrectionAction::Void)
+            continue;
+        const stampora::StampRecord& stamp = line.stamp;
+        std::optional<std::filesystem::path> in;
+        try {
+            for (const std::filesystem::path& each : candidates)
+                if (!in && rec::folderHoldsStamp(each, stamp.number, stamp.stampedAt, stamp.status))
+                    in = each;
+        } catch (const std::exception& e) {
+            return say(text(e.what()));
+        }
+        const QString what = text(stamp.status + " " + stamp.stampedAt);
+        if (!in)
+            return say(QStringLiteral("取り消す打刻（%1）が、表示しているどのフォルダの記録にもありません。").arg(what));
+        if (holder && *holder != *in)
+            return say(QStringLiteral("取り消す打刻が別々のフォルダにあります。1 つずつ修正してください。"));
+        holder = in;
+    }
+    QApplication::restoreOverrideCursor();
+    return holder ? holder : chosen;
+}
+
+void CorrectionDialog::write()
+{
+    std::vector<rec::CorrectionLine> lines;
+    for (const VoidRow& row : voids_)
+        if (row.box->isChecked())
+            lines.push_back({rec::CorrectionAction::Void,
+                             {target_.number, stampText(row.stamp.minute),
+                              std::string(stampora::statusWord(row.stamp.kind))}});
+    for (const AddRow& row : adds_) {
+        if (!row.use->isChecked())
+            continue;
+        const std::int64_t minute = dayOfDate(row.date->date()) * rec::minutesPerDay
+            + row.time->time().hour() * 60 + row.time->time().minute();
+        lines.push_back({rec::CorrectionAction::Add,
+                         {target_.number, stampText(minute),
+                          row.kind->currentText().toStdString()}});
+    }
+    const QString by = by_->text().trimmed();
+    const rec::CorrectionBatch batch =
+        rec::correctionBatch(by.toStdString(), reason_->text().trimmed().toStdString(), std::move(lines));
+    if (const std::string problem = rec::batchProblem(batch); !problem.empty()) {
+        QMessageBox::warning(this, QStringLiteral("修正できません"), text(problem));
+        return;
+    }
+    const std::optional<std::filesystem::path> found = targetFolder(batch.lines);
+    if (!found)
+        return;
+    const std::filesystem::path& folder = *found;
+    try {
+        rec::appendCorrections(folder, batch);
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, QStringLiteral("修正を書き込めません"),
+                             QStringLiteral("フォルダ %1 に修正を書き込めませんでした。入力はこのまま残っています。\n\n%2")
+                                 .arg(QString::fromStdString(folder.string()), text(e.what())));
+        return;
+    }
+    QSettings().setValue(window_settings::correctedBy, by);
+    accept();
+}
