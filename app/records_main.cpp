@@ -75,6 +75,9 @@ int main(int argc, char** argv)
     std::vector<std::string> checkFolders;
     CLI::App* check = command(
         "check", "3 つの写しの行数、不正な行、写しの違い、空の記録を報告します", checkFolders);
+    std::string checkStaff;
+    check->add_option("--staff", checkStaff, "社員名簿の CSV: 名簿にない番号と在籍期間外の行も報告")
+        ->type_name("FILE");
 
     stampora::records::TimesheetRequest request;
     std::vector<std::string> sheetFolders;
@@ -104,6 +107,8 @@ int main(int argc, char** argv)
     timesheet->add_option("--weekly-hours", request.weeklyHours,
                           "週の法定労働時間: 40（既定）か 44（特例措置対象事業場）")
         ->type_name("時間");
+    timesheet->add_option("--staff", request.staff, "社員名簿の CSV: 氏名を付け、在籍者を全員載せる")
+        ->type_name("FILE");
     for (CLI::App* each : {&app, check, timesheet})
         for (CLI::Option* option : each->get_options())
             if (option->get_group() == "Options")
@@ -118,7 +123,8 @@ int main(int argc, char** argv)
 
     try {
         if (check->parsed())
-            return stampora::records::runCheck(paths(checkFolders), std::cout, std::cerr);
+            return stampora::records::runCheck(paths(checkFolders), std::cout, std::cerr,
+                                               checkStaff);
         request.folders = paths(sheetFolders);
         return stampora::records::runTimesheet(request, std::cout, std::cerr);
     } catch (const std::exception& e) {

@@ -27,7 +27,11 @@ DateRange parseMonth(const std::string& text);
 
 // Reports on the three copies in each folder ("." when none is given) to
 // `out`; read errors go to `err` and the other folders are still checked.
-int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err);
+// With a 社員名簿 (`staff` not empty), also the numbers it lacks and the rows
+// outside someone's employment, across all the folders; a list with a
+// problem is refused before anything is read.
+int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err,
+             const std::filesystem::path& staff = {});
 
 struct TimesheetRequest {
     std::vector<std::filesystem::path> folders; // "." when empty
@@ -39,10 +43,11 @@ struct TimesheetRequest {
     std::string holiday;                        // the legal day off: "日" .. "土" or "none"; empty: 日
     std::string weekStart;                      // "日" .. "土"; empty: 日
     std::string weeklyHours;                    // "40" or "44"; empty: 40
+    std::string staff;                          // the 社員名簿's CSV file, or empty
 };
 
 // Writes the timesheet; warnings (lines left out, copies that differ or are
-// missing) go to `err`.
+// missing, numbers not on the 社員名簿, rows outside employment) go to `err`.
 int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err);
 
 } // namespace stampora::records

@@ -39,7 +39,8 @@ std::size_t readingStep(std::size_t folder, ReadingStage stage)
 std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem::path>& folders,
                                               const DateRange& range,
                                               const FigureSettings& settings,
-                                              const ReadingHooks& hooks)
+                                              const ReadingHooks& hooks,
+                                              std::shared_ptr<const StaffList> staff)
 {
     const auto stage = [&](std::size_t folder, ReadingStage what) {
         if (hooks.stop && hooks.stop())
@@ -77,7 +78,8 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
     if (!stage(folders.size(), ReadingStage::Building))
         return std::nullopt;
     if (reading.failed() == nullptr)
-        reading.sheet = buildTimesheet(std::move(events), std::move(numbers), range, settings);
+        reading.sheet = buildTimesheet(std::move(events), std::move(numbers), range, settings,
+                                       std::move(staff));
     return reading;
 }
 

@@ -28,7 +28,8 @@ std::optional<DateRange> coveredDays(const DateRange& range, const std::vector<T
 }
 
 Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const DateRange& range,
-                         const FigureSettings& settings)
+                         const FigureSettings& settings,
+                         std::shared_ptr<const StaffList> staff)
 {
     Timesheet sheet;
     sheet.numbers = std::move(numbers);
@@ -36,10 +37,18 @@ Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const D
     sortRows(sheet.rows, sheet.numbers);
     computeFigures(sheet.rows, settings);
     keepWithin(sheet.rows, range);
-    sheet.totals = monthTotals(sheet.rows);
     sheet.range = range;
     sheet.days = coveredDays(range, sheet.rows);
     sheet.settings = settings;
+    sheet.staff = SheetStaff(std::move(staff));
+    if (sheet.staff.list() != nullptr && sheet.days)
+        addEmployedNumbers(*sheet.staff.list(), *sheet.days, sheet.numbers);
+    sheet.staff.index(sheet.numbers);
+    markRows(sheet.rows, sheet.staff);
+    sheet.totals = monthTotals(sheet.rows);
+    sheet.people = sheetPeople(sheet.rows, sheet.staff, sheet.numbers, sheet.days);
+    if (sheet.days)
+        addEmptyMonths(sheet.totals, sheet.people, sheet.staff, *sheet.days);
     return sheet;
 }
 

@@ -10,6 +10,7 @@
 #include "records/number_order.h"
 #include "records/record_copies.h"
 #include "records/shift_pairing.h"
+#include "records/sheet_staff.h"
 
 // For the window, the tests and the fuzzer, which take the timesheet's
 // parts from here; the library's own files include what they use.
@@ -17,6 +18,7 @@
 #include "records/cell_texts.h"
 #include "records/shift_work.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,11 +40,18 @@ struct Timesheet {
     DateRange range;                 // as asked for
     std::optional<DateRange> days;   // coveredDays
     FigureSettings settings;
+    SheetStaff staff;                // the 社員名簿's names, when one was given
+    // Who gets a 集計 row and a 出勤簿, in number order: every number with
+    // rows and, with a list, everyone employed during the days.
+    std::vector<std::uint32_t> people;
 };
 
 // Pairs the events of the folders read into `numbers`, works out the
 // figures from all of them, and only then keeps the rows within `range`.
+// With a 社員名簿, names the numbers, marks the rows it does not own and
+// adds the people it has without rows.
 Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const DateRange& range,
-                         const FigureSettings& settings);
+                         const FigureSettings& settings,
+                         std::shared_ptr<const StaffList> staff = nullptr);
 
 } // namespace stampora::records

@@ -15,7 +15,7 @@ namespace stampora::records {
 namespace {
 
 // Where a month total's cells go, from 月 to 注意のある行 (totalHeaders after
-// the number).
+// the number and the name).
 using TotalPlaces = std::array<lxw_col_t, bookTotalColumns>;
 
 // A month total's cells after its number, each in the column `at` gives
@@ -68,6 +68,15 @@ void rowCells(XlsxSheet& out, lxw_row_t r, lxw_col_t c, const TimesheetRow& row,
     out.text(r, c + 8, flagText(row), cells.plain);
 }
 
+// A row's 氏名, after its number; a ruled blank for a number not on the list.
+void nameCell(XlsxSheet& out, lxw_row_t r, std::string_view name)
+{
+    if (name.empty())
+        out.blank(r, 1, out.formats().cells.plain);
+    else
+        out.text(r, 1, std::string(name), out.formats().cells.plain);
+}
+
 // Beside the filter's button.
 constexpr double filteredPadding = 3;
 constexpr double padding = 1.5;
@@ -78,7 +87,7 @@ void writeDetail(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
     // Widths come first: each row leaves memory once written.
     std::array<double, detailHeaders.size()> widths = headerWidths(detailHeaders);
     for (const TimesheetRow& row : sheet.rows)
-        widen(widths, detailTexts(row, sheet.numbers));
+        widen(widths, detailTexts(row, sheet.numbers, sheet.staff.name(row.number)));
 
     XlsxSheet detail(book, std::string(detailSheetName), formats, file);
     detail.freezeRows(1);
@@ -90,8 +99,9 @@ void writeDetail(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
     lxw_row_t r = 1;
     for (const TimesheetRow& row : sheet.rows) {
         detail.text(r, 0, sheet.numbers.text(row.number), formats.cells.text);
-        detail.moment(r, 1, row.date() * minutesPerDay, MomentShown::Date, formats.cells);
-        rowCells(detail, r, 2, row, formats.cells);
+        nameCell(detail, r, sheet.staff.name(row.number));
+        detail.moment(r, 2, row.date() * minutesPerDay, MomentShown::Date, formats.cells);
+        rowCells(detail, r, 3, row, formats.cells);
         ++r;
     }
 }
@@ -101,7 +111,7 @@ void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
 {
     std::array<double, totalHeaders.size()> widths = headerWidths(totalHeaders);
     for (const MonthTotal& total : sheet.totals)
-        widen(widths, totalTexts(total, sheet.numbers));
+        widen(widths, totalTexts(total, sheet.numbers, sheet.staff.name(total.number)));
 
     // The period and the settings above the table; the table's header row
     // stays in view and heads every printed page.
@@ -120,7 +130,8 @@ void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
     lxw_row_t r = headerRow + 1;
     for (const MonthTotal& total : sheet.totals) {
         totals.text(r, 0, sheet.numbers.text(total.number), formats.cells.text);
-        totalCells(totals, r, {1, 2, 3, 4, 5, 6, 7, 8}, total);
+        nameCell(totals, r, sheet.staff.name(total.number));
+        totalCells(totals, r, {2, 3, 4, 5, 6, 7, 8, 9}, total);
         ++r;
     }
 }
@@ -185,11 +196,15 @@ void writeBook(lxw_workbook* workbook, const XlsxFormats& formats, const Attenda
     const std::int64_t dayCount =
         book.days.empty() ? 0 : book.days.back().line.day - book.days.front().line.day + 1;
     out.printSetup(false, headerRow, dayCount <= 31 ? 1 : 0,
-                   pageHeader("出勤簿", "社員番号 " + book.numberText, book.period));
+                   pageHeader("出勤簿", bookPersonText(book), book.period));
     out.rowHeight(0, 24);
     out.text(0, 0, "出勤簿", formats.title);
     out.text(0, 2, "社員番号", formats.subtitle);
     out.text(0, 3, book.numberText, formats.numberTitle);
+    if (!book.name.empty()) {
+        out.text(0, 4, "氏名", formats.subtitle);
+        out.text(0, 5, book.name, formats.numberTitle);
+    }
     out.header(headerRow, bookHeaders);
     lxw_row_t r = bookDays(out, headerRow + 1, book);
 
@@ -243,7 +258,7 @@ void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& shee
     writeDetail(book.get(), formats, sheet, period, file);
     writeTotals(book.get(), formats, sheet, period, file);
 
-    const std::vector<std::uint32_t> numbers = numbersWithRows(sheet.rows);
+    const std::vector<std::uint32_t>& numbers = sheet.people;
     std::vector<std::string> texts;
     texts.reserve(numbers.size());
     for (const std::uint32_t number : numbers)

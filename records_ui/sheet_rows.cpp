@@ -24,10 +24,19 @@ std::span<const std::string_view> DetailRows::headers() const { return rec::deta
 QString DetailRows::text(int row, int column) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
-    return ::text(rec::detailTexts(sheet.rows[at(row)], sheet.numbers)[at(column)]);
+    const rec::TimesheetRow& shown = sheet.rows[at(row)];
+    return ::text(
+        rec::detailTexts(shown, sheet.numbers, sheet.staff.name(shown.number))[at(column)]);
 }
 
 bool DetailRows::flagged(int row) const { return reading_->sheet->rows[at(row)].flags != 0; }
+
+QString DetailRows::kana(int row) const
+{
+    const rec::Timesheet& sheet = *reading_->sheet;
+    const rec::Employee* employee = sheet.staff.employee(sheet.rows[at(row)].number);
+    return employee != nullptr ? ::text(employee->kana()) : QString();
+}
 
 void NumberFilter::setNumber(const QString& number)
 {
@@ -41,7 +50,13 @@ bool NumberFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePare
 {
     if (number_.isEmpty())
         return true;
-    return sourceModel()->index(sourceRow, 0, sourceParent).data().toString() == number_;
+    const QModelIndex number = sourceModel()->index(sourceRow, 0, sourceParent);
+    if (number.data().toString() == number_)
+        return true;
+    // A name is found by any part of it, as a clerk remembers it.
+    const QModelIndex name = sourceModel()->index(sourceRow, 1, sourceParent);
+    return name.data().toString().contains(number_, Qt::CaseInsensitive)
+        || number.data(KanaRole).toString().contains(number_, Qt::CaseInsensitive);
 }
 
 QString TotalRows::numberAt(int row) const
@@ -62,17 +77,26 @@ std::span<const std::string_view> TotalRows::headers() const { return rec::total
 QString TotalRows::text(int row, int column) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
-    return ::text(rec::totalTexts(sheet.totals[at(row)], sheet.numbers)[at(column)]);
+    const rec::MonthTotal& shown = sheet.totals[at(row)];
+    return ::text(
+        rec::totalTexts(shown, sheet.numbers, sheet.staff.name(shown.number))[at(column)]);
 }
 
 bool TotalRows::flagged(int row) const { return reading_->sheet->totals[at(row)].flaggedRows > 0; }
+
+QString TotalRows::kana(int row) const
+{
+    const rec::Timesheet& sheet = *reading_->sheet;
+    const rec::Employee* employee = sheet.staff.employee(sheet.totals[at(row)].number);
+    return employee != nullptr ? ::text(employee->kana()) : QString();
+}
 
 void EmployeeRows::show(Reading reading)
 {
     reading_ = std::move(reading);
     numbers_.clear();
     if (sheetIn(reading_))
-        numbers_ = rec::numbersWithRows(reading_->sheet->rows);
+        numbers_ = reading_->sheet->people;
 }
 
 std::optional<std::uint32_t> EmployeeRows::numberAt(int row) const
@@ -98,7 +122,12 @@ std::span<const std::string_view> EmployeeRows::headers() const
 
 QString EmployeeRows::text(int row, int) const
 {
-    return ::text(reading_->sheet->numbers.text(numbers_[at(row)]));
+    const rec::Timesheet& sheet = *reading_->sheet;
+    const std::uint32_t number = numbers_[at(row)];
+    const std::string_view name = sheet.staff.name(number);
+    if (name.empty())
+        return ::text(sheet.numbers.text(number));
+    return ::text(sheet.numbers.text(number)) + QLatin1Char(' ') + ::text(name);
 }
 
 void BookRows::show(Reading reading, std::optional<std::uint32_t> number)

@@ -145,7 +145,7 @@ xdotool type --delay 60 305
 clock_click $clock_in_x $clock_in_y
 clock_click $clock_record_x $clock_record_y
 today=$(date +%Y/%m/%d)
-follows() { table 明細 && grep -q "^305	$today	[0-2][0-9]:[0-5][0-9]	" "$work/table"; }
+follows() { table 明細 && grep -q "^305		$today	[0-2][0-9]:[0-5][0-9]	" "$work/table"; }
 within 150 follows || fail "the window did not show 305's new 出勤 of today by itself"
 rows=$(tail -n +2 "$work/table" | wc -l)
 [ "$rows" -eq $(($(wc -l <"$work/before.csv") + 1)) ] || fail "明細 has $rows rows, not one more than before"

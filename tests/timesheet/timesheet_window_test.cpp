@@ -222,7 +222,7 @@ private slots:
         QStringList headers;
         for (int c = 0; c < detailRows(*window).columnCount(); ++c)
             headers << detailRows(*window).headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        QCOMPARE(headers.join(u','), QStringLiteral("社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意"));
+        QCOMPARE(headers.join(u','), QStringLiteral("社員番号,氏名,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意"));
     }
 
     void filterShowsOneEmployeeWhole_data()
@@ -373,7 +373,7 @@ private slots:
         answer(*window, mine);
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(saved.wait(10000));
-        rec::TimesheetRequest request{{clock_}, "2026-11", "", "", theirs.string(), "", "", "", ""};
+        rec::TimesheetRequest request{{clock_}, "2026-11", "", "", theirs.string(), "", "", "", "", ""};
         std::ostringstream out;
         std::ostringstream err;
         QCOMPARE(rec::runTimesheet(request, out, err), rec::exitFound);
@@ -517,7 +517,7 @@ private slots:
         QCOMPARE(detailRows(*window).rowCount(), before + 1);
         part<QLineEdit>(*window, "numberFilter")->setText(QStringLiteral("9999"));
         QCOMPARE(part<QTableView>(*window, "明細")->model()->rowCount(), 1);
-        QCOMPARE(part<QTableView>(*window, "明細")->model()->index(0, 2).data().toString(),
+        QCOMPARE(part<QTableView>(*window, "明細")->model()->index(0, 3).data().toString(),
                  now.toString(QStringLiteral("HH:mm")));
     }
 
@@ -595,7 +595,7 @@ private slots:
         QVERIFY(table != nullptr);
         QCOMPARE(table->rowCount(), 81);
         QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("0007"));
-        QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("2026/11/02"));
+        QCOMPARE(table->cellAt(0, 2)->text(QAccessible::Name), QStringLiteral("2026/11/02"));
     }
 
     // Folders and a month from the command line are for that run; what the
