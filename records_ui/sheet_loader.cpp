@@ -50,14 +50,16 @@ SheetLoader::~SheetLoader()
 }
 
 void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateRange range,
-                          rec::FigureSettings settings)
+                          rec::FigureSettings settings,
+                          std::shared_ptr<const rec::StaffList> staff)
 {
     ++generation_;
     watcher_.cancel();
     watch(folders);
     const int steps = static_cast<int>(rec::readingSteps(folders.size()));
     QFuture<Reading> future = QtConcurrent::run(
-        [folders = std::move(folders), range, settings, steps](QPromise<Reading>& promise) {
+        [folders = std::move(folders), range, settings, staff = std::move(staff),
+         steps](QPromise<Reading>& promise) {
             promise.setProgressRange(0, steps);
             rec::ReadingHooks hooks;
             hooks.stop = [&promise] { return promise.isCanceled(); };
@@ -67,7 +69,7 @@ void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateR
                     stageText(folder, folders.size(), stage, folders));
             };
             std::optional<rec::TimesheetReading> reading =
-                rec::readTimesheet(folders, range, settings, hooks);
+                rec::readTimesheet(folders, range, settings, hooks, staff);
             if (reading)
                 promise.addResult(std::make_shared<const rec::TimesheetReading>(std::move(*reading)));
         });

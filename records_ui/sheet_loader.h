@@ -22,7 +22,8 @@ public:
 
     // Starts reading; supersedes any request still running.
     void request(std::vector<std::filesystem::path> folders, stampora::records::DateRange range,
-                 stampora::records::FigureSettings settings);
+                 stampora::records::FigureSettings settings,
+                 std::shared_ptr<const stampora::records::StaffList> staff = nullptr);
     bool busy() const { return busy_; }
     // Requests made so far; each result says which one it answers.
     int requests() const { return generation_; }

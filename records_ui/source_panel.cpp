@@ -5,6 +5,7 @@
 #include "records_ui/controls.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
+#include "records_ui/staff_setting.h"
 #include "records_ui/window_settings.h"
 
 #include <QAction>
@@ -40,6 +41,8 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(createFolderBox(), 1);
     layout->addWidget(createPeriodBox());
     layout->addWidget(createFigureBox());
+    staffSetting_ = new StaffSetting(this);
+    layout->addWidget(staffSetting_);
     setMinimumWidth(sizeHint().width());
     createActions();
     connectControls();
@@ -204,14 +207,16 @@ void SourcePanel::connectControls()
 
 QList<QWidget*> SourcePanel::focusOrder() const
 {
-    return {folderView_,  addFolderButton_, removeFolderButton_, monthChoice_,  previousMonthButton_,
+    QList<QWidget*> order{folderView_,  addFolderButton_, removeFolderButton_, monthChoice_,  previousMonthButton_,
             monthEdit_,   nextMonthButton_, rangeChoice_,        fromEdit_,     toEdit_,
             weekStartBox_, holidayBox_,     weeklyHoursBox_};
+    return order << staffSetting_->focusOrder();
 }
 
 void SourcePanel::restore(const StartOptions& options)
 {
     restoring_ = true;
+    staffSetting_->restore();
     QSettings settings;
     if (options.folders) {
         setFolders(*options.folders);

@@ -22,6 +22,9 @@ inline constexpr char weekStart[] = "figures/weekStart";
 inline constexpr char legalHoliday[] = "figures/legalHoliday"; // -1: none
 inline constexpr char weeklyHours[] = "figures/weeklyHours";
 
+// The 社員名簿's CSV file; empty for none.
+inline constexpr char staffFile[] = "staff/file";
+
 // The folder the last save went to, where the next one is suggested.
 inline constexpr char outputFolder[] = "output/folder";
 

@@ -506,6 +506,77 @@ private slots:
 
     // A clock appends through its own journal; the window shows the new
     // row without being asked.
+    // The 社員名簿: named in the left column, shown in its tab and edited
+    // there; the sheets follow a saved edit and a write from outside, and a
+    // list with a problem leaves the last good one in use.
+    void staffListEditedInItsTabAndTheSheetsFollow()
+    {
+        const fs::path staff = *dir_ / "staff.csv";
+        stampora::testing::writeBytes(staff, "社員番号,氏名,フリガナ,所属\r\n"
+                                             "0007,山田 太郎,ヤマダ タロウ,本店\r\n"
+                                             "12,佐藤 花子,サトウ ハナコ,本店\r\n"
+                                             "40,高橋 次郎,タカハシ ジロウ,\r\n");
+        auto window = open({clock_});
+        auto* field = window->findChild<QLineEdit*>(QStringLiteral("staffFile"));
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->accessibleName(), QStringLiteral("社員名簿"));
+        QCOMPARE(part<QPushButton>(*window, "chooseStaff")->text(), QStringLiteral("社員名簿…"));
+        field->setText(QString::fromStdString(staff.string()));
+        emit field->editingFinished();
+        QVERIFY(waitShown(*window));
+
+        const auto nameOf = [&](const QAbstractItemModel& model, const QString& number) {
+            for (int r = 0; r < model.rowCount(); ++r)
+                if (model.index(r, 0).data().toString() == number)
+                    return model.index(r, 1).data().toString();
+            return QStringLiteral("(none)");
+        };
+        QCOMPARE(nameOf(detailRows(*window), "0007"), QStringLiteral("山田 太郎"));
+        QCOMPARE(nameOf(detailRows(*window), "305"), QString());
+        // 40 never stamped: a 集計 row of zeros and a 出勤簿 in the chooser.
+        const QAbstractItemModel& totals = *part<QTableView>(*window, "集計")->model();
+        QCOMPARE(nameOf(totals, "40"), QStringLiteral("高橋 次郎"));
+        const QAbstractItemModel& employees = *part<QTableView>(*window, "社員")->model();
+        QStringList chooser;
+        for (int r = 0; r < employees.rowCount(); ++r)
+            chooser << employees.index(r, 0).data().toString();
+        QCOMPARE(chooser, QStringList({"0007 山田 太郎", "12 佐藤 花子", "40 高橋 次郎", "305", "4120"}));
+        // The filter finds a part of a name or of a フリガナ.
+        QLineEdit* filter = part<QLineEdit>(*window, "numberFilter");
+        for (const QString& typed : {QStringLiteral("ヤマダ"), QStringLiteral("太郎")}) {
+            filter->setText(typed);
+            const QAbstractItemModel* shown = part<QTableView>(*window, "明細")->model();
+            QVERIFY(shown->rowCount() > 0);
+            for (int r = 0; r < shown->rowCount(); ++r)
+                QCOMPARE(shown->index(r, 0).data().toString(), QStringLiteral("0007"));
+        }
+        filter->clear();
+
+        // The tab: the list's header in its order, a name changed and saved.
+        auto* tabs = part<QTabWidget>(*window, "sheets");
+        QTableView* table = part<QTableView>(*window, "社員名簿");
+        QCOMPARE(table->accessibleName(), QStringLiteral("社員名簿"));
+        QCOMPARE(tabs->tabText(tabs->indexOf(table->parentWidget())), QStringLiteral("社員名簿"));
+        QStringList header;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            header << table->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(header, QStringList({"社員番号", "氏名", "フリガナ", "所属"}));
+        QVERIFY(table->model()->setData(table->model()->index(0, 1), QStringLiteral("山田 一郎")));
+        part<QPushButton>(*window, "saveStaff")->click();
+        QVERIFY(waitShown(*window));
+        QCOMPARE(nameOf(detailRows(*window), "0007"), QStringLiteral("山田 一郎"));
+        QVERIFY(readBytes(staff).find("0007,山田 一郎,ヤマダ タロウ,本店\r\n") != std::string::npos);
+
+        // Saved from a spreadsheet: read again by itself.
+        stampora::testing::writeBytes(staff, "社員番号,氏名\n0007,山田 花子\n12,佐藤 花子\n");
+        QVERIFY(waitShown(*window));
+        QCOMPARE(nameOf(detailRows(*window), "0007"), QStringLiteral("山田 花子"));
+        // A list with a problem: the file and the line said, the names kept.
+        stampora::testing::writeBytes(staff, "社員番号,氏名\n0007,山田 花子\n0007,佐藤 花子\n");
+        QTRY_VERIFY(part<QLabel>(*window, "staffMessage")->text().contains(QStringLiteral("の 3 行目")));
+        QCOMPARE(nameOf(detailRows(*window), "0007"), QStringLiteral("山田 花子"));
+    }
+
     void followsAClockAppending()
     {
         auto window = open({clock_}, QDate::currentDate());
