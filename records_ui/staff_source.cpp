@@ -28,8 +28,8 @@ void StaffSource::setFile(const std::filesystem::path& file)
     list_.reset();
     problem_.clear();
     reload();
-    if (list_ == nullptr && problem_.isEmpty())
-        emit changed(); // the old list's names are gone
+    if (list_ == nullptr)
+        emit changed(); // the old file's names are gone, whatever this one holds
 }
 
 bool StaffSource::missing() const
