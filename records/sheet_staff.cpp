@@ -3,7 +3,7 @@
 #include "records/number_order.h"
 
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 namespace stampora::records {
 
@@ -69,42 +69,47 @@ void addEmptyMonths(std::vector<MonthTotal>& totals, const std::vector<std::uint
 {
     if (staff.list() == nullptr || !days.from || !days.to)
         return;
-    std::uint32_t ids = 0;
-    for (const std::uint32_t id : people)
-        ids = std::max(ids, id + 1);
-    std::vector<std::size_t> rankOf(ids, people.size());
-    for (std::size_t k = 0; k < people.size(); ++k)
-        rankOf[people[k]] = k;
-    const std::size_t before = totals.size();
-    // A period has few months: one pass over the totals for each.
+    struct Month {
+        int year;
+        int month;
+        std::int64_t first;
+        std::int64_t last;
+    };
+    std::vector<Month> months;
     for (std::int64_t day = *days.from; day <= *days.to;) {
         const CalendarMonth month = calendarMonthOf(day);
         const std::int64_t last = std::min(month.end - 1, *days.to);
-        std::vector<char> has(ids, 0);
-        for (std::size_t t = 0; t < before; ++t)
-            if (totals[t].year == month.year && totals[t].month == month.month
-                && totals[t].number < ids)
-                has[totals[t].number] = 1;
-        for (const std::uint32_t id : people) {
-            const Employee* employee = staff.employee(id);
-            if (has[id] == 0 && employee != nullptr && employee->employedDuring(day, last)) {
-                MonthTotal& added = totals.emplace_back();
+        months.push_back({month.year, month.month, day, last});
+        day = last + 1;
+    }
+    // The totals stand in the people's order (both by number), each
+    // person's by month: one merge, with a zero month slipped in where
+    // someone employed has none, keeps that order without a sort.
+    std::vector<MonthTotal> merged;
+    merged.reserve(totals.size() + people.size());
+    std::size_t t = 0;
+    for (const std::uint32_t id : people) {
+        const Employee* employee = staff.employee(id);
+        for (const Month& month : months) {
+            while (t < totals.size() && totals[t].number == id
+                   && std::pair(totals[t].year, totals[t].month) < std::pair(month.year, month.month))
+                merged.push_back(totals[t++]);
+            if (t < totals.size() && totals[t].number == id && totals[t].year == month.year
+                && totals[t].month == month.month) {
+                merged.push_back(totals[t++]);
+            } else if (employee != nullptr && employee->employedDuring(month.first, month.last)) {
+                MonthTotal& added = merged.emplace_back();
                 added.number = id;
                 added.year = month.year;
                 added.month = month.month;
             }
         }
-        day = last + 1;
+        while (t < totals.size() && totals[t].number == id)
+            merged.push_back(totals[t++]);
     }
-    if (totals.size() == before)
-        return;
-    const auto rankFor = [&](std::uint32_t id) {
-        return id < rankOf.size() ? rankOf[id] : people.size();
-    };
-    std::stable_sort(totals.begin(), totals.end(), [&](const MonthTotal& a, const MonthTotal& b) {
-        return std::tuple(rankFor(a.number), a.year, a.month)
-            < std::tuple(rankFor(b.number), b.year, b.month);
-    });
+    // Totals of no one among the people cannot be; kept rather than lost.
+    merged.insert(merged.end(), totals.begin() + static_cast<std::ptrdiff_t>(t), totals.end());
+    totals = std::move(merged);
 }
 
 std::vector<std::string> staffWarnings(const std::vector<TimesheetRow>& rows,

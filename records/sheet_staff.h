@@ -58,8 +58,8 @@ std::vector<std::uint32_t> sheetPeople(const std::vector<TimesheetRow>& rows,
                                        const std::optional<DateRange>& days);
 
 // Adds a zero month to `totals` for each person of `people` employed in a
-// month of `days` that has none for them, and orders the totals by `people`
-// and then month.
+// month of `days` that has none for them. `totals` come as monthTotals gives
+// them, by number in the order of `people` and then month, and stay so.
 void addEmptyMonths(std::vector<MonthTotal>& totals, const std::vector<std::uint32_t>& people,
                     const SheetStaff& staff, const DateRange& days);
 
