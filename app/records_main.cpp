@@ -76,6 +76,9 @@ int main(int argc, char** argv)
     std::vector<std::string> checkFolders;
     CLI::App* check = command(
         "check", "3 つの写しの行数、不正な行、写しの違い、空の記録を報告します", checkFolders);
+    std::string checkStaff;
+    check->add_option("--staff", checkStaff, "社員名簿の CSV: 名簿にない番号と在籍期間外の行も報告")
+        ->type_name("FILE");
 
     stampora::records::TimesheetRequest request;
     std::vector<std::string> sheetFolders;
@@ -115,6 +118,8 @@ int main(int argc, char** argv)
                         "36協定に特別条項がある（月45時間超を年6回まで、年720時間まで）");
     timesheet->add_flag("--no-corrections", request.noCorrections,
                         "打刻修正を当てず、打刻機の記録だけで作ります");
+    timesheet->add_option("--staff", request.staff, "社員名簿の CSV: 氏名を付け、在籍者を全員載せる")
+        ->type_name("FILE");
 
     stampora::records::CorrectRequest correction;
     CLI::App* correct = app.add_subcommand(
@@ -150,7 +155,8 @@ int main(int argc, char** argv)
 
     try {
         if (check->parsed())
-            return stampora::records::runCheck(paths(checkFolders), std::cout, std::cerr);
+            return stampora::records::runCheck(paths(checkFolders), std::cout, std::cerr,
+                                               checkStaff);
         if (correct->parsed())
             return stampora::records::runCorrect(correction, std::cout, std::cerr);
         request.folders = paths(sheetFolders);

@@ -13,7 +13,10 @@
 // spread through the file, as clocks sharing a folder or a failing disk
 // leave them. Then the copies alike with a corrections file of 1,000 lines
 // (500 stamps moved by a minute: a 取消 and a 追加 each) against the same
-// folder read with --no-corrections, alternating likewise.
+// folder read with --no-corrections, alternating likewise. And each
+// timesheet with a 社員名簿 of 10,000 employees (the folder's numbers among
+// them, as the clock writes them), against the run without it: a list may
+// cost at most 5 % more.
 //
 //   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
 #include "bench/figures.h"
@@ -153,6 +156,21 @@ void compareCorrections(const fs::path& scratch, int lines, int runs)
     fs::remove_all(folder);
 }
 
+// A 社員名簿 of `count` employees: the generated folder's numbers, exactly
+// as its clock writes them, then more, each with a name, a フリガナ and a 入社日.
+std::string staffList(int count)
+{
+    std::string csv = "\xEF\xBB\xBF社員番号,氏名,フリガナ,入社日,退職日\r\n";
+    for (int e = 0; e < count; ++e) {
+        std::string number = std::to_string(e);
+        if (e < 500 && e % 7 == 0)
+            number.insert(0, 1, '0'); // as generateLines writes it
+        csv += number + ",社員 " + std::to_string(e) + ",シャイン " + std::to_string(e)
+            + ",2000/04/01,\r\n";
+    }
+    return csv;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,6 +182,8 @@ int main(int argc, char** argv)
     stampora::bench::readOptions(argc, argv, {{"--runs", &runs}, {"--lines", &lines}}, parent);
 
     const fs::path scratch = stampora::bench::scratchFolder(parent);
+    const fs::path staff = scratch / "staff.csv";
+    writeFile(staff, staffList(10000));
     // A backup without the line at `fraction` of the file: a record whose
     // append failed there.
     const auto without = [](const std::string& bytes, double fraction) {
@@ -233,6 +253,8 @@ int main(int argc, char** argv)
                                                 STAMPORA_RECORDS_PROGRAM, "timesheet",
                                                 folder.string(), "-o",
                                                 (scratch / "timesheet.csv").string()};
+        std::vector<std::string> staffedArgs = toolArgs;
+        staffedArgs.insert(staffedArgs.end(), {"--staff", staff.string()});
         std::printf("\n%s: %d lines in each of the 3 files, %.1f MiB in all, %d runs\n", f.what,
                     lines, inputMiB, runs);
 
@@ -243,29 +265,36 @@ int main(int argc, char** argv)
         std::vector<double> toolTimes;
         std::vector<double> iconvTimes;
         std::vector<double> ratios;
+        std::vector<double> staffedTimes;
         double toolPeak = 0;
         double iconvPeak = 0;
         for (int run = 0; run < runs; ++run) {
             Measured tool;
             Measured iconv;
+            Measured staffed;
             if (run % 2 == 0) {
                 tool = runOnce(toolArgs, 1);
+                staffed = runOnce(staffedArgs, 1);
                 iconv = runOnce(iconvArgs);
             } else {
                 iconv = runOnce(iconvArgs);
+                staffed = runOnce(staffedArgs, 1);
                 tool = runOnce(toolArgs, 1);
             }
+            staffedTimes.push_back(staffed.seconds * 1000.0);
             toolTimes.push_back(tool.seconds * 1000.0);
             iconvTimes.push_back(iconv.seconds * 1000.0);
             ratios.push_back(tool.seconds / iconv.seconds);
             toolPeak = std::max(toolPeak, tool.peakMiB);
             iconvPeak = std::max(iconvPeak, iconv.peakMiB);
-            std::printf("  run %d: timesheet %8.1f ms   iconv %8.1f ms   ratio %.2fx\n", run + 1,
-                        tool.seconds * 1000.0, iconv.seconds * 1000.0,
-                        tool.seconds / iconv.seconds);
+            std::printf("  run %d: timesheet %8.1f ms   iconv %8.1f ms   ratio %.2fx   "
+                        "with the list %8.1f ms\n",
+                        run + 1, tool.seconds * 1000.0, iconv.seconds * 1000.0,
+                        tool.seconds / iconv.seconds, staffed.seconds * 1000.0);
         }
         std::printf("median of %d runs:\n", runs);
         stampora::bench::printFigure("timesheet to CSV", "ms", toolTimes, iconvTimes, goal);
+        stampora::bench::printFigure("with a 社員名簿 of 10,000", "ms", staffedTimes, toolTimes, 1.05);
         const double ownRatio = stampora::bench::median(ratios);
         std::printf("%-28s %47s ratio %.2fx   (goal <= %.2fx: %s)\n", "median of the runs' ratios",
                     "", ownRatio, goal, ownRatio <= goal ? "met" : "NOT met");

@@ -10,6 +10,8 @@
 //  - events, rows, figures, CSV, attendance books and workbook keep their
 //    documented properties and the law's bounds, on a copy of the
 //    timesheet that outlives the original, as a window's worker hands it on.
+// With a 社員名簿 among the input, the same with its names, marks and people
+// without rows; a list refused is refused whole, as the command line does.
 // The input's layout is in records_input.h; the oracles, under oracles/,
 // work out what they expect without the records library's own rules.
 #include "core/record_journal.h"
@@ -21,6 +23,7 @@
 #include "fuzz/require.h"
 #include "fuzz/scratch_folder.h"
 #include "records/record_copies.h"
+#include "records/staff_file.h"
 #include "records/timesheet.h"
 
 #include <algorithm>
@@ -109,10 +112,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.hasTo)
         range.to = from + plan.length;
 
+    std::shared_ptr<const StaffList> staff;
+    if (plan.staff) {
+        try {
+            staff = std::make_shared<const StaffList>(parseStaffList(*plan.staff, "staff.csv"));
+        } catch (const StaffListError&) {
+            return 0; // refused whole; staff_list_fuzzer checks the reading itself
+        }
+    }
+
     // Taken as a copy, as a window takes it from its worker, once the
     // original is gone.
     const Timesheet sheet = [&] {
-        const Timesheet built = buildTimesheet(events, ownNumbers(numbers), range, plan.settings);
+        const Timesheet built =
+            buildTimesheet(events, ownNumbers(numbers), range, plan.settings, staff);
         return Timesheet(built);
     }();
     checkPeriod(sheet, range, plan.settings);
@@ -122,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // them on a period the input chooses within it too.
     if (!bookable(sheet)) {
         const DateRange narrow{from, from + plan.length};
-        checkTimesheet(buildTimesheet(std::move(events), numbers, narrow, plan.settings),
+        checkTimesheet(buildTimesheet(std::move(events), numbers, narrow, plan.settings, staff),
                        scratchFolder());
     }
     return 0;

@@ -11,7 +11,8 @@ constexpr std::size_t headerSize = 14;
 constexpr std::string_view marker = "\xFD\xFE\xFF";
 
 // The body cut at the first two markers; a part no marker starts is empty.
-std::array<std::string_view, 3> partsOf(std::string_view body)
+// The third part ends at a third marker, and the list follows it.
+std::array<std::string_view, 3> partsOf(std::string_view body, std::optional<std::string>& staff)
 {
     std::array<std::string_view, 3> parts;
     std::string_view rest = body;
@@ -25,7 +26,10 @@ std::array<std::string_view, 3> partsOf(std::string_view body)
         parts[p] = rest.substr(0, at);
         rest = rest.substr(at + marker.size());
     }
-    parts[2] = rest;
+    const std::size_t at = rest.find(marker);
+    parts[2] = rest.substr(0, at);
+    if (at != std::string_view::npos)
+        staff = std::string(rest.substr(at + marker.size()));
     return parts;
 }
 
@@ -38,9 +42,9 @@ Plan planOf(const std::uint8_t* data, std::size_t size)
     const std::string_view body = size > headerSize
         ? std::string_view(reinterpret_cast<const char*>(data) + headerSize, size - headerSize)
         : std::string_view();
-    const std::array<std::string_view, 3> parts = partsOf(body);
-
     Plan plan;
+    const std::array<std::string_view, 3> parts = partsOf(body, plan.staff);
+
     const std::string_view source = parts[0];
     if ((h[0] & 3) != 3)
         plan.files[0] = std::string(source);

@@ -3,8 +3,9 @@
 // What records_fuzzer makes of its input: one folder's three record files,
 // the figures' settings and the period asked for.
 //
-// The input is a header of 14 bytes, then up to three parts separated by
-// the marker FD FE FF (bytes code page 932 never uses):
+// The input is a header of 14 bytes, then up to four parts separated by
+// the marker FD FE FF (bytes code page 932 never uses); the fourth, when a
+// third marker starts it, is the 社員名簿's bytes:
 //   h[0]      bits 0-1: .dat is part 0, or absent when 3;
 //             bits 2-3: .bak is 0 part 1, 1 part 0 with a slice replaced by
 //             part 1, 2 part 0 as it is, 3 absent; bits 4-5: .bak1 the same
@@ -33,6 +34,7 @@ namespace stampora::fuzz {
 
 struct Plan {
     std::array<std::optional<std::string>, 3> files; // .dat, .bak, .bak1; none: absent
+    std::optional<std::string> staff;                // the 社員名簿 file; none: no list
     records::FigureSettings settings;
     bool hasFrom = false;
     bool hasTo = false;

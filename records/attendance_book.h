@@ -17,12 +17,12 @@
 
 namespace stampora::records {
 
-// The 合計 under the days: 集計's columns without the number.
-inline constexpr std::size_t bookTotalColumns = totalHeaders.size() - 1;
+// The 合計 under the days: 集計's columns without the number and the name.
+inline constexpr std::size_t bookTotalColumns = totalHeaders.size() - 2;
 inline constexpr std::array<std::string_view, bookTotalColumns> bookTotalHeaders = [] {
     std::array<std::string_view, bookTotalColumns> headers{};
     for (std::size_t c = 0; c < bookTotalColumns; ++c)
-        headers[c] = totalHeaders[c + 1];
+        headers[c] = totalHeaders[c + 2];
     return headers;
 }();
 
@@ -49,6 +49,7 @@ struct BookCorrection {
 struct AttendanceBook {
     std::uint32_t number = 0;
     std::string numberText;
+    std::string name;              // 氏名 from the 社員名簿; empty when not on it
     std::vector<BookDay> days;     // every day of the timesheet's days, in order
     std::vector<BookTotal> totals; // the number's months, in order
     std::string period;            // periodText of the days
@@ -60,10 +61,14 @@ struct AttendanceBook {
     std::vector<BookCorrection> corrections;
 };
 
+// Who the book is of, as its page header and printed page head it:
+// "社員番号 0007　山田 太郎", the number alone without a name.
+std::string bookPersonText(const AttendanceBook& book);
+
 // The book of `number` in `sheet`; its days only when the sheet covers some.
 AttendanceBook attendanceBookOf(const Timesheet& sheet, std::uint32_t number);
 
-// The books of every number with rows, in the rows' order.
+// The books of everyone on the sheets (Timesheet::people), in order.
 std::vector<AttendanceBook> attendanceBooks(const Timesheet& sheet);
 
 } // namespace stampora::records

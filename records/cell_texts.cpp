@@ -1,6 +1,7 @@
 #include "records/cell_texts.h"
 
 #include "core/record_line.h"
+#include "records/staff_list.h"
 
 #include <algorithm>
 #include <charconv>
@@ -112,6 +113,10 @@ void appendFlagText(std::string& out, const TimesheetRow& row)
         add("休憩不足");
     if (row.flags & Corrected)
         add("修正");
+    if (row.flags & NotOnList)
+        add(staffMarkText(StaffMark::NotOnList));
+    if (row.flags & OutsideEmployment)
+        add(staffMarkText(StaffMark::OutsideEmployment));
 }
 
 std::string flagText(const TimesheetRow& row)
@@ -174,19 +179,25 @@ void RowTexts::set(const TimesheetRow& row)
     next();
 }
 
-std::array<std::string, 11> detailTexts(const TimesheetRow& row, const NumberTable& numbers)
+std::array<std::string, detailHeaders.size()> detailTexts(const TimesheetRow& row,
+                                                         const NumberTable& numbers,
+                                                         std::string_view name)
 {
     std::array<std::string, RowTexts::count> rest = rowTexts(row);
-    std::array<std::string, 11> texts;
+    std::array<std::string, detailHeaders.size()> texts;
     texts[0] = numbers.text(row.number);
-    texts[1] = dateText(row.date());
-    std::move(rest.begin(), rest.end(), texts.begin() + 2);
+    texts[1] = name;
+    texts[2] = dateText(row.date());
+    std::move(rest.begin(), rest.end(), texts.begin() + 3);
     return texts;
 }
 
-std::array<std::string, 9> totalTexts(const MonthTotal& total, const NumberTable& numbers)
+std::array<std::string, totalHeaders.size()> totalTexts(const MonthTotal& total,
+                                                        const NumberTable& numbers,
+                                                        std::string_view name)
 {
     return {numbers.text(total.number),
+            std::string(name),
             monthText(total.year, total.month),
             std::to_string(total.daysWorked),
             durationText(total.worked),
@@ -209,10 +220,11 @@ std::array<std::string, 5> limitTexts(const std::optional<LimitFigures>& limits)
 }
 
 std::array<std::string, totalSheetHeaders.size()> totalSheetTexts(const MonthTotal& total,
-                                                                  const NumberTable& numbers)
+                                                                  const NumberTable& numbers,
+                                                                  std::string_view name)
 {
     std::array<std::string, totalSheetHeaders.size()> texts;
-    auto totals = totalTexts(total, numbers);
+    auto totals = totalTexts(total, numbers, name);
     auto limits = limitTexts(total.limits);
     std::move(totals.begin(), totals.end(), texts.begin());
     std::move(limits.begin(), limits.end(), texts.begin() + totals.size());

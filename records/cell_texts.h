@@ -20,11 +20,12 @@
 namespace stampora::records {
 
 // The columns of 明細 (and of the CSV), and of 集計.
-inline constexpr std::array<std::string_view, 11> detailHeaders{
-    "社員番号", "日付", "出勤", "退勤", "外出回数", "外出時間", "勤務時間",
+// 氏名 is the 社員名簿's, empty for a number not on it or without a list.
+inline constexpr std::array<std::string_view, 12> detailHeaders{
+    "社員番号", "氏名", "日付", "出勤", "退勤", "外出回数", "外出時間", "勤務時間",
     "時間外", "深夜", "休日", "注意"};
-inline constexpr std::array<std::string_view, 9> totalHeaders{
-    "社員番号", "月", "出勤日数", "勤務時間", "時間外", "60時間超", "休日", "深夜", "注意のある行"};
+inline constexpr std::array<std::string_view, 10> totalHeaders{
+    "社員番号", "氏名", "月", "出勤日数", "勤務時間", "時間外", "60時間超", "休日", "深夜", "注意のある行"};
 // 集計's columns after totalHeaders: the month's 36協定 figures.
 inline constexpr std::array<std::string_view, 5> limitHeaders{
     "時間外+休日", "平均（2〜6か月）", "年度累計", "45時間超の回数", "上限"};
@@ -99,11 +100,16 @@ private:
 };
 
 // A 明細 row's texts, as the CSV holds them (before a formula-like number is
-// defused): the number, "2003/02/15", then the RowTexts.
-std::array<std::string, 11> detailTexts(const TimesheetRow& row, const NumberTable& numbers);
+// defused): the number, its 氏名, "2003/02/15", then the RowTexts.
+std::array<std::string, detailHeaders.size()> detailTexts(const TimesheetRow& row,
+                                                         const NumberTable& numbers,
+                                                         std::string_view name);
 
-// A 集計 row's texts: the month as "2003/02", counts, durations as "8:05".
-std::array<std::string, 9> totalTexts(const MonthTotal& total, const NumberTable& numbers);
+// A 集計 row's texts: the number, its 氏名, the month as "2003/02", counts,
+// durations as "8:05".
+std::array<std::string, totalHeaders.size()> totalTexts(const MonthTotal& total,
+                                                        const NumberTable& numbers,
+                                                        std::string_view name);
 
 // A month's 36協定 figures under limitHeaders; all empty for a month the
 // records do not cover, the average alone when it cannot be taken.
@@ -115,7 +121,8 @@ inline constexpr std::string_view nearLimitText = "上限に近い";
 
 // A 集計 row's texts under totalSheetHeaders.
 std::array<std::string, totalSheetHeaders.size()> totalSheetTexts(const MonthTotal& total,
-                                                                  const NumberTable& numbers);
+                                                                  const NumberTable& numbers,
+                                                                  std::string_view name);
 
 // An attendance book line's texts: the date and weekday always, the row's
 // texts (as detailTexts, without the number) when it has one.

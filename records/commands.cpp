@@ -10,6 +10,7 @@
 #include "records/number_table.h"
 #include "records/output_file.h"
 #include "records/record_copies.h"
+#include "records/staff_file.h"
 #include "records/timesheet.h"
 #include "records/timesheet_saving.h"
 
@@ -141,6 +142,30 @@ CsvEncoding csvEncoding(const TimesheetRequest& request, OutputKind kind)
     return CsvEncoding::Cp932;
 }
 
+// The 社員名簿 named on the command line, or nothing; throws StaffListError.
+std::shared_ptr<const StaffList> requestedStaff(const std::filesystem::path& file)
+{
+    if (file.empty())
+        return nullptr;
+    return std::make_shared<const StaffList>(readStaffList(file));
+}
+
+// The rows of every folder checked against the 社員名簿, after the folders'
+// reports; whether anything was found.
+bool reportStaff(std::vector<Event> events, NumberTable numbers,
+                 std::shared_ptr<const StaffList> staff, const std::filesystem::path& file,
+                 std::ostream& out)
+{
+    const Timesheet sheet = buildTimesheet(std::move(events), std::move(numbers), {}, {}, staff);
+    const std::vector<std::string> found = staffWarnings(sheet.rows, sheet.staff, sheet.numbers);
+    out << "\n社員名簿 " << file.string() << ":\n";
+    if (found.empty())
+        out << "  名簿にない番号、在籍期間外の行はありません\n";
+    for (const std::string& line : found)
+        out << "  " << line << '\n';
+    return !found.empty();
+}
+
 } // namespace
 
 DateRange parseMonth(const std::string& text, int closingDay)
@@ -151,19 +176,27 @@ DateRange parseMonth(const std::string& text, int closingDay)
     return *month;
 }
 
-int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err)
+int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err,
+             const std::filesystem::path& staffFile)
 {
     useCurrentFolderIfNone(folders);
+    std::shared_ptr<const StaffList> staff;
     try {
         refuseRepeatedFolders(folders);
-    } catch (const ReadError& e) {
+        staff = requestedStaff(staffFile);
+    } catch (const std::runtime_error& e) {
         err << programName << e.what() << '\n';
         return exitError;
     }
     int status = exitSound;
     bool first = true;
-    for (const std::filesystem::path& folder : folders) {
-        NumberTable numbers;
+    // Shared by the folders only for the list's check, which sees them all.
+    NumberTable shared;
+    std::vector<Event> events;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        const std::filesystem::path& folder = folders[f];
+        NumberTable own;
+        NumberTable& numbers = staff ? shared : own;
         try {
             const RecordFolder records = readFolder(folder, numbers);
             FolderFindings found = findFaults(records, numbers);
@@ -174,12 +207,16 @@ int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std:
             first = false;
             if (!found.counts.sound())
                 status = std::max(status, exitFound);
+            if (staff)
+                collectEvents(records, f, events);
         } catch (const std::runtime_error& e) { // ReadError, CorrectionError
             out.flush();
             err << programName << e.what() << '\n';
             status = exitError;
         }
     }
+    if (staff && reportStaff(std::move(events), std::move(shared), staff, staffFile, out))
+        status = std::max(status, exitFound);
     out.flush();
     if (!out) {
         err << programName << "標準出力に書き込めません\n";
@@ -201,9 +238,11 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
         const CsvEncoding encoding = csvEncoding(request, kind);
         if (kind != OutputKind::Stdout)
             refuseRecordFile(request.output, request.folders);
+        std::shared_ptr<const StaffList> staff = requestedStaff(request.staff);
 
         std::optional<TimesheetReading> reading =
-            readTimesheet(request.folders, range, settings, {}, !request.noCorrections);
+            readTimesheet(request.folders, range, settings, {}, !request.noCorrections,
+                          std::move(staff));
         std::size_t warnings = 0;
         for (const FolderReading& folder : reading->folders) {
             if (!folder.error.empty()) {
@@ -218,11 +257,15 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
         if (!reading->sheet)
             return exitError; // each folder's error said above why
         const Timesheet& sheet = *reading->sheet;
+        for (const std::string& warning : staffWarnings(sheet.rows, sheet.staff, sheet.numbers)) {
+            err << programName << "警告: " << warning << '\n';
+            ++warnings;
+        }
 
         if (kind != OutputKind::Stdout) {
             saveTimesheet(sheet, request.output, request.folders, encoding);
         } else {
-            const std::string csv = timesheetCsv(sheet.rows, sheet.numbers, encoding);
+            const std::string csv = timesheetCsv(sheet.rows, sheet.numbers, sheet.staff, encoding);
             out.write(csv.data(), static_cast<std::streamsize>(csv.size()));
             out.flush();
             if (!out)

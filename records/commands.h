@@ -27,7 +27,11 @@ DateRange parseMonth(const std::string& text, int closingDay = monthEndClosing);
 
 // Reports on the three copies in each folder ("." when none is given) to
 // `out`; read errors go to `err` and the other folders are still checked.
-int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err);
+// With a 社員名簿 (`staff` not empty), also the numbers it lacks and the rows
+// outside someone's employment, across all the folders; a list with a
+// problem is refused before anything is read.
+int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err,
+             const std::filesystem::path& staff = {});
 
 struct TimesheetRequest {
     std::vector<std::filesystem::path> folders; // "." when empty
@@ -43,10 +47,11 @@ struct TimesheetRequest {
     std::string agreementStart{};               // "1" .. "12"; empty: 4
     bool specialClause = false;
     bool noCorrections = false;                 // the clock's stamps alone
+    std::string staff{};                        // the 社員名簿's CSV file, or empty
 };
 
 // Writes the timesheet; warnings (lines left out, copies that differ or are
-// missing) go to `err`.
+// missing, numbers not on the 社員名簿, rows outside employment) go to `err`.
 int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err);
 
 } // namespace stampora::records

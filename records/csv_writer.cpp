@@ -35,8 +35,8 @@ public:
         line += '"';
     }
 
-    // A number that a spreadsheet would run as a formula (it starts with =,
-    // +, - or @) goes after an apostrophe.
+    // A number (or a name) that a spreadsheet would run as a formula (it
+    // starts with =, +, - or @) goes after an apostrophe.
     void appendNumber(std::string& line, std::string_view number)
     {
         if (number.empty() || std::string_view("=+-@").find(number.front()) == std::string_view::npos) {
@@ -57,7 +57,7 @@ private:
 } // namespace
 
 void writeTimesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
-                       CsvEncoding encoding, const std::function<void(std::string_view)>& write)
+                       const SheetStaff& staff, CsvEncoding encoding, const std::function<void(std::string_view)>& write)
 {
     constexpr std::size_t piece = std::size_t{1} << 20;
     std::string csv = encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
@@ -73,6 +73,8 @@ void writeTimesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable&
     RowTexts texts;
     for (const TimesheetRow& row : rows) {
         fields.appendNumber(csv, numbers.text(row.number));
+        csv += ',';
+        fields.appendNumber(csv, staff.name(row.number));
         csv += ',';
         date.clear();
         appendDateText(date, row.date());
@@ -92,11 +94,11 @@ void writeTimesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable&
 }
 
 std::string timesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
-                         CsvEncoding encoding)
+                         const SheetStaff& staff, CsvEncoding encoding)
 {
     std::string csv;
     csv.reserve(72 * (rows.size() + 1));
-    writeTimesheetCsv(rows, numbers, encoding, [&csv](std::string_view piece) { csv += piece; });
+    writeTimesheetCsv(rows, numbers, staff, encoding, [&csv](std::string_view piece) { csv += piece; });
     return csv;
 }
 

@@ -2,6 +2,7 @@
 
 // The 明細 rows as CSV, for spreadsheets and for older tools alike.
 #include "records/record_copies.h"
+#include "records/sheet_staff.h"
 #include "records/shift_pairing.h"
 
 #include <functional>
@@ -17,14 +18,14 @@ enum class CsvEncoding {
 };
 
 // The 明細 rows as CSV: a header line, then one line per row, CR LF after
-// each. A number that a spreadsheet would take for a formula (it starts
+// each, the 氏名 from `staff` after each number. A number that a spreadsheet would take for a formula (it starts
 // with =, +, - or @) is written after an apostrophe.
 std::string timesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
-                         CsvEncoding encoding);
+                         const SheetStaff& staff, CsvEncoding encoding);
 
 // The same CSV handed to `write` a piece of about a mebibyte at a time, so
 // that it is written while it is still in the cache and never held whole.
 void writeTimesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
-                       CsvEncoding encoding, const std::function<void(std::string_view)>& write);
+                       const SheetStaff& staff, CsvEncoding encoding, const std::function<void(std::string_view)>& write);
 
 } // namespace stampora::records

@@ -63,7 +63,8 @@ std::size_t readingStep(std::size_t folder, ReadingStage stage)
 std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem::path>& folders,
                                               const DateRange& range,
                                               const FigureSettings& settings,
-                                              const ReadingHooks& hooks, bool withCorrections)
+                                              const ReadingHooks& hooks, bool withCorrections,
+                                              std::shared_ptr<const StaffList> staff)
 {
     const auto stage = [&](std::size_t folder, ReadingStage what) {
         if (hooks.stop && hooks.stop())
@@ -113,10 +114,11 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
     if (!stage(folders.size(), ReadingStage::Building))
         return std::nullopt;
     if (reading.failed() == nullptr) {
-        reading.sheet = buildTimesheet(std::move(events), std::move(numbers), range, settings);
+        reading.sheet = buildTimesheet(std::move(events), std::move(numbers), range, settings,
+                                       std::move(staff));
         if (!voided.empty()) {
             markVoidedRows(reading.sheet->rows, std::move(voided));
-            reading.sheet->totals = monthTotals(reading.sheet->rows);
+            totalUp(*reading.sheet);
         }
         reading.sheet->correctionsFile = correctionsFile;
         reading.sheet->corrections = std::move(corrections);

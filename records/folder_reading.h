@@ -56,14 +56,16 @@ struct ReadingHooks {
 
 // Reads, checks and collects every folder, going on past one that cannot be
 // read so that each gets its check, then builds the timesheet if every one
-// was read. Nothing when stopped. Each folder's corrections file is
-// applied to its stamps unless `withCorrections` is false (the clock's
-// stamps alone, for an audit); one that cannot be read is the folder's error.
+// was read, with the 社員名簿 when one is given. Nothing when stopped. Each
+// folder's corrections file is applied to its stamps unless
+// `withCorrections` is false (the clock's stamps alone, for an audit); one
+// that cannot be read is the folder's error.
 std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem::path>& folders,
                                               const DateRange& range,
                                               const FigureSettings& settings,
                                               const ReadingHooks& hooks = {},
-                                              bool withCorrections = true);
+                                              bool withCorrections = true,
+                                              std::shared_ptr<const StaffList> staff = nullptr);
 
 // What a timesheet made from this folder leaves out or had to reconcile,
 // each naming the file or folder: a missing copy, bad lines, differing

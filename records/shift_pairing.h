@@ -19,6 +19,8 @@ enum RowFlag : unsigned {
     NoClockIn = 1u << 3,  // 出勤なし: a stamp with no open shift, a row of its own
     ShortBreak = 1u << 4, // 休憩不足: less break than the shift's length asks for
     Corrected = 1u << 5,  // 修正: holds a stamp the corrections file added, or lost one it voided
+    NotOnList = 1u << 6,  // 名簿にない: with a 社員名簿, a number it lacks
+    OutsideEmployment = 1u << 7, // 在籍期間外: dated before the 入社日 or after the 退職日
 };
 
 // A shift from a 出勤, or a stamp that belongs to no shift.

@@ -51,7 +51,8 @@ MonthlyLimits monthlyLimits(const std::vector<TimesheetRow>& rows, int closingDa
 } // namespace
 
 Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const DateRange& range,
-                         const FigureSettings& settings)
+                         const FigureSettings& settings,
+                         std::shared_ptr<const StaffList> staff)
 {
     Timesheet sheet;
     sheet.numbers = std::move(numbers);
@@ -60,13 +61,27 @@ Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const D
     computeFigures(sheet.rows, settings);
     sheet.limits = monthlyLimits(sheet.rows, settings.closingDay);
     keepWithin(sheet.rows, range);
-    sheet.totals = monthTotals(sheet.rows, settings.closingDay);
-    for (MonthTotal& total : sheet.totals)
-        total.limits = sheet.limits.at(total.number, monthIndex(total.year, total.month), settings.agreement);
     sheet.range = range;
     sheet.days = coveredDays(range, sheet.rows);
     sheet.settings = settings;
+    sheet.staff = SheetStaff(std::move(staff));
+    if (sheet.staff.list() != nullptr && sheet.days)
+        addEmployedNumbers(*sheet.staff.list(), *sheet.days, sheet.numbers);
+    sheet.staff.index(sheet.numbers);
+    markRows(sheet.rows, sheet.staff);
+    totalUp(sheet);
     return sheet;
+}
+
+void totalUp(Timesheet& sheet)
+{
+    const FigureSettings& settings = sheet.settings;
+    sheet.totals = monthTotals(sheet.rows, settings.closingDay);
+    sheet.people = sheetPeople(sheet.rows, sheet.staff, sheet.numbers, sheet.days);
+    if (sheet.days)
+        addEmptyMonths(sheet.totals, sheet.people, sheet.staff, *sheet.days, settings.closingDay);
+    for (MonthTotal& total : sheet.totals)
+        total.limits = sheet.limits.at(total.number, monthIndex(total.year, total.month), settings.agreement);
 }
 
 std::vector<const SheetCorrection*> correctionsWithin(const Timesheet& sheet, const DateRange& range,

@@ -11,6 +11,7 @@
 #include "records/number_order.h"
 #include "records/record_copies.h"
 #include "records/shift_pairing.h"
+#include "records/sheet_staff.h"
 
 // For the window, the tests and the fuzzer, which take the timesheet's
 // parts from here; the library's own files include what they use.
@@ -19,6 +20,7 @@
 #include "records/shift_work.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,6 +53,10 @@ struct Timesheet {
     // the readable lines of all of them, folder after folder in file order.
     bool correctionsFile = false;
     std::vector<SheetCorrection> corrections;
+    SheetStaff staff;                // the 社員名簿's names, when one was given
+    // Who gets a 集計 row and a 出勤簿, in number order: every number with
+    // rows and, with a list, everyone employed during the days.
+    std::vector<std::uint32_t> people;
 };
 
 // The corrections whose 日時 lies in `range`, of every number or of one
@@ -60,7 +66,15 @@ std::vector<const SheetCorrection*> correctionsWithin(const Timesheet& sheet, co
 
 // Pairs the events of the folders read into `numbers`, works out the
 // figures from all of them, and only then keeps the rows within `range`.
+// With a 社員名簿, names the numbers, marks the rows it does not own and
+// adds the people it has without rows.
 Timesheet buildTimesheet(std::vector<Event> events, NumberTable numbers, const DateRange& range,
-                         const FigureSettings& settings);
+                         const FigureSettings& settings,
+                         std::shared_ptr<const StaffList> staff = nullptr);
+
+// The timesheet's month totals, each with its 36協定 figures, and who gets a
+// 集計 row and a 出勤簿, from its rows: again whenever the rows' flags
+// change.
+void totalUp(Timesheet& sheet);
 
 } // namespace stampora::records

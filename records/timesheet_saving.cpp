@@ -43,7 +43,7 @@ void saveTimesheet(const Timesheet& sheet, const std::filesystem::path& file,
             throw SheetError(what);
         }
     } else {
-        writeTimesheetCsv(sheet.rows, sheet.numbers, encoding,
+        writeTimesheetCsv(sheet.rows, sheet.numbers, sheet.staff, encoding,
                           [&out](std::string_view piece) { out.write(piece); });
     }
     out.commit();

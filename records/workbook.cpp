@@ -17,7 +17,7 @@ namespace stampora::records {
 namespace {
 
 // Where a month total's cells go, from 月 to 注意のある行 (totalHeaders after
-// the number).
+// the number and the name).
 using TotalPlaces = std::array<lxw_col_t, bookTotalColumns>;
 
 // A month total's cells after its number, each in the column `at` gives
@@ -70,6 +70,15 @@ void rowCells(XlsxSheet& out, lxw_row_t r, lxw_col_t c, const TimesheetRow& row,
     out.text(r, c + 8, flagText(row), cells.plain);
 }
 
+// A row's 氏名, after its number; a ruled blank for a number not on the list.
+void nameCell(XlsxSheet& out, lxw_row_t r, std::string_view name, const CellFormats& cells)
+{
+    if (name.empty())
+        out.blank(r, 1, cells.plain);
+    else
+        out.text(r, 1, std::string(name), cells.plain);
+}
+
 // Beside the filter's button.
 constexpr double filteredPadding = 3;
 constexpr double padding = 1.5;
@@ -80,7 +89,7 @@ void writeDetail(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
     // Widths come first: each row leaves memory once written.
     std::array<double, detailHeaders.size()> widths = headerWidths(detailHeaders);
     for (const TimesheetRow& row : sheet.rows)
-        widen(widths, detailTexts(row, sheet.numbers));
+        widen(widths, detailTexts(row, sheet.numbers, sheet.staff.name(row.number)));
 
     XlsxSheet detail(book, std::string(detailSheetName), formats, file);
     detail.freezeRows(1);
@@ -92,8 +101,9 @@ void writeDetail(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
     lxw_row_t r = 1;
     for (const TimesheetRow& row : sheet.rows) {
         detail.text(r, 0, sheet.numbers.text(row.number), formats.cells.text);
-        detail.moment(r, 1, row.date() * minutesPerDay, MomentShown::Date, formats.cells);
-        rowCells(detail, r, 2, row, formats.cells);
+        nameCell(detail, r, sheet.staff.name(row.number), formats.cells);
+        detail.moment(r, 2, row.date() * minutesPerDay, MomentShown::Date, formats.cells);
+        rowCells(detail, r, 3, row, formats.cells);
         ++r;
     }
 }
@@ -103,7 +113,7 @@ void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
 {
     std::array<double, totalSheetHeaders.size()> widths = headerWidths(totalSheetHeaders);
     for (const MonthTotal& total : sheet.totals)
-        widen(widths, totalSheetTexts(total, sheet.numbers));
+        widen(widths, totalSheetTexts(total, sheet.numbers, sheet.staff.name(total.number)));
 
     // The period and the settings above the table; the table's header row
     // stays in view and heads every printed page.
@@ -124,7 +134,8 @@ void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
         // A month past a 36協定 line stands out, whole row.
         const CellFormats& cells = limitRowCells(formats, total.limits);
         totals.text(r, 0, sheet.numbers.text(total.number), cells.text);
-        totalCells(totals, r, {1, 2, 3, 4, 5, 6, 7, 8}, total, cells);
+        nameCell(totals, r, sheet.staff.name(total.number), cells);
+        totalCells(totals, r, {2, 3, 4, 5, 6, 7, 8, 9}, total, cells);
         limitCells(totals, r, static_cast<lxw_col_t>(totalHeaders.size()), total.limits, cells);
         ++r;
     }
@@ -190,11 +201,15 @@ void writeBook(lxw_workbook* workbook, const XlsxFormats& formats, const Attenda
     const std::int64_t dayCount =
         book.days.empty() ? 0 : book.days.back().line.day - book.days.front().line.day + 1;
     out.printSetup(false, headerRow, dayCount <= 31 ? 1 : 0,
-                   pageHeader("出勤簿", "社員番号 " + book.numberText, book.period));
+                   pageHeader("出勤簿", bookPersonText(book), book.period));
     out.rowHeight(0, 24);
     out.text(0, 0, "出勤簿", formats.title);
     out.text(0, 2, "社員番号", formats.subtitle);
     out.text(0, 3, book.numberText, formats.numberTitle);
+    if (!book.name.empty()) {
+        out.text(0, 4, "氏名", formats.subtitle);
+        out.text(0, 5, book.name, formats.numberTitle);
+    }
     out.header(headerRow, bookHeaders);
     lxw_row_t r = bookDays(out, headerRow + 1, book);
 
@@ -253,7 +268,7 @@ void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& shee
     if (sheet.correctionsFile)
         writeCorrectionSheet(book.get(), formats, sheet, period, file);
 
-    const std::vector<std::uint32_t> numbers = numbersWithRows(sheet.rows);
+    const std::vector<std::uint32_t>& numbers = sheet.people;
     std::vector<std::string> texts;
     texts.reserve(numbers.size());
     for (const std::uint32_t number : numbers)

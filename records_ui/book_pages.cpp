@@ -196,6 +196,12 @@ std::vector<std::size_t> pageLines(const rec::AttendanceBook& book, double heigh
 }
 
 // The page's title, number, period and settings above its days.
+// The 氏名 after the number, when the 社員名簿 has one.
+QString named(const rec::AttendanceBook& book)
+{
+    return book.name.empty() ? QString() : QStringLiteral("　") + text(book.name);
+}
+
 void paintHeading(Page& page, const BookPage& at)
 {
     const double width = page.widthMm();
@@ -203,7 +209,8 @@ void paintHeading(Page& page, const BookPage& at)
                at.continued ? QStringLiteral("出勤簿（続き）") : QStringLiteral("出勤簿"),
                page.font(18, true), Qt::AlignLeft | Qt::AlignVCenter);
     page.write(page.rect(width / 2, 0, width / 2, 10),
-               QStringLiteral("社員番号　") + text(at.book->numberText), page.font(14, true),
+               QStringLiteral("社員番号　") + text(at.book->numberText) + named(*at.book),
+               page.font(14, true),
                Qt::AlignRight | Qt::AlignVCenter);
     page.write(page.rect(0, 12, width, 5), QStringLiteral("期間　") + text(at.book->period),
                page.font(10), Qt::AlignLeft | Qt::AlignVCenter);
@@ -317,7 +324,7 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
         }
         if (at.last)
             paintTotals(page, &device, at, y, cellFont);
-        const QString number = text(at.book->numberText);
+        const QString number = text(at.book->numberText) + named(*at.book);
         page.write(page.rect(0, page.heightMm() - 5, width, 5),
                    QStringLiteral("勤務表　出勤簿　社員番号 %1").arg(number), page.font(7),
                    Qt::AlignLeft | Qt::AlignVCenter);
@@ -331,7 +338,7 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
 void saveBooksPdf(const rec::Timesheet& sheet, const std::filesystem::path& file,
                   const std::vector<std::filesystem::path>& folders)
 {
-    if (rec::numbersWithRows(sheet.rows).empty())
+    if (sheet.people.empty())
         throw std::runtime_error(file.string() + ": 期間に記録のある社員がいないため、出勤簿がありません");
     rec::refuseRecordFile(file, folders);
     rec::ReplacingFile out(file);

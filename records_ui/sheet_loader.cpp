@@ -50,15 +50,16 @@ SheetLoader::~SheetLoader()
 }
 
 void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateRange range,
-                          rec::FigureSettings settings, bool withCorrections)
+                          rec::FigureSettings settings, bool withCorrections,
+                          std::shared_ptr<const rec::StaffList> staff)
 {
     ++generation_;
     watcher_.cancel();
     watch(folders);
     const int steps = static_cast<int>(rec::readingSteps(folders.size()));
     QFuture<Reading> future = QtConcurrent::run(
-        [folders = std::move(folders), range, settings, steps,
-         withCorrections](QPromise<Reading>& promise) {
+        [folders = std::move(folders), range, settings, steps, withCorrections,
+         staff = std::move(staff)](QPromise<Reading>& promise) {
             promise.setProgressRange(0, steps);
             rec::ReadingHooks hooks;
             hooks.stop = [&promise] { return promise.isCanceled(); };
@@ -68,7 +69,7 @@ void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateR
                     stageText(folder, folders.size(), stage, folders));
             };
             std::optional<rec::TimesheetReading> reading =
-                rec::readTimesheet(folders, range, settings, hooks, withCorrections);
+                rec::readTimesheet(folders, range, settings, hooks, withCorrections, staff);
             if (reading)
                 promise.addResult(std::make_shared<const rec::TimesheetReading>(std::move(*reading)));
         });

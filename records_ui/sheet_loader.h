@@ -23,7 +23,8 @@ public:
     // Starts reading; supersedes any request still running. Without
     // corrections: the clock's stamps alone.
     void request(std::vector<std::filesystem::path> folders, stampora::records::DateRange range,
-                 stampora::records::FigureSettings settings, bool withCorrections = true);
+                 stampora::records::FigureSettings settings, bool withCorrections = true,
+                 std::shared_ptr<const stampora::records::StaffList> staff = nullptr);
     bool busy() const { return busy_; }
     // Requests made so far; each result says which one it answers.
     int requests() const { return generation_; }

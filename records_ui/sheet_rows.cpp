@@ -27,7 +27,9 @@ std::span<const std::string_view> DetailRows::headers() const { return rec::deta
 QString DetailRows::text(int row, int column) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
-    return ::text(rec::detailTexts(sheet.rows[at(row)], sheet.numbers)[at(column)]);
+    const rec::TimesheetRow& shown = sheet.rows[at(row)];
+    return ::text(
+        rec::detailTexts(shown, sheet.numbers, sheet.staff.name(shown.number))[at(column)]);
 }
 
 const rec::TimesheetRow* DetailRows::rowAt(int row) const
@@ -38,6 +40,13 @@ const rec::TimesheetRow* DetailRows::rowAt(int row) const
 }
 
 bool DetailRows::flagged(int row) const { return reading_->sheet->rows[at(row)].flags != 0; }
+
+QString DetailRows::kana(int row) const
+{
+    const rec::Timesheet& sheet = *reading_->sheet;
+    const rec::Employee* employee = sheet.staff.employee(sheet.rows[at(row)].number);
+    return employee != nullptr ? ::text(employee->kana()) : QString();
+}
 
 void NumberFilter::setNumber(const QString& number)
 {
@@ -51,7 +60,16 @@ bool NumberFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePare
 {
     if (number_.isEmpty())
         return true;
-    return sourceModel()->index(sourceRow, column_, sourceParent).data().toString() == number_;
+    const QModelIndex number = sourceModel()->index(sourceRow, column_, sourceParent);
+    if (number.data().toString() == number_)
+        return true;
+    // A table whose number is not its first column has no 氏名 beside it.
+    if (column_ != 0)
+        return false;
+    // A name is found by any part of it, as a clerk remembers it.
+    const QModelIndex name = sourceModel()->index(sourceRow, 1, sourceParent);
+    return name.data().toString().contains(number_, Qt::CaseInsensitive)
+        || number.data(KanaRole).toString().contains(number_, Qt::CaseInsensitive);
 }
 
 QString TotalRows::numberAt(int row) const
@@ -98,7 +116,7 @@ QString TotalRows::text(int row, int column) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
     const rec::MonthTotal& total = sheet.totals[at(row)];
-    QString shown = ::text(rec::totalSheetTexts(total, sheet.numbers)[at(column)]);
+    QString shown = ::text(rec::totalSheetTexts(total, sheet.numbers, sheet.staff.name(total.number))[at(column)]);
     if (column != limitColumn)
         return shown;
     // The words carry it; the sign and the tint repeat it for the eye.
@@ -121,12 +139,19 @@ std::optional<QColor> TotalRows::cellTint(int row, int column) const
 
 bool TotalRows::flagged(int row) const { return reading_->sheet->totals[at(row)].flaggedRows > 0; }
 
+QString TotalRows::kana(int row) const
+{
+    const rec::Timesheet& sheet = *reading_->sheet;
+    const rec::Employee* employee = sheet.staff.employee(sheet.totals[at(row)].number);
+    return employee != nullptr ? ::text(employee->kana()) : QString();
+}
+
 void EmployeeRows::show(Reading reading)
 {
     reading_ = std::move(reading);
     numbers_.clear();
     if (sheetIn(reading_))
-        numbers_ = rec::numbersWithRows(reading_->sheet->rows);
+        numbers_ = reading_->sheet->people;
 }
 
 std::optional<std::uint32_t> EmployeeRows::numberAt(int row) const
@@ -152,7 +177,12 @@ std::span<const std::string_view> EmployeeRows::headers() const
 
 QString EmployeeRows::text(int row, int) const
 {
-    return ::text(reading_->sheet->numbers.text(numbers_[at(row)]));
+    const rec::Timesheet& sheet = *reading_->sheet;
+    const std::uint32_t number = numbers_[at(row)];
+    const std::string_view name = sheet.staff.name(number);
+    if (name.empty())
+        return ::text(sheet.numbers.text(number));
+    return ::text(sheet.numbers.text(number)) + QLatin1Char(' ') + ::text(name);
 }
 
 void BookRows::show(Reading reading, std::optional<std::uint32_t> number)

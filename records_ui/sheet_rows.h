@@ -26,13 +26,15 @@ public:
     std::span<const std::string_view> headers() const override;
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
-    bool rightAligned(int column) const override { return column >= 4 && column <= 9; }
+    bool rightAligned(int column) const override { return column >= 5 && column <= 10; }
+    QString kana(int row) const override;
 
 private:
     Reading reading_;
 };
 
-// Shows only the rows of one employee number, matched whole; all when empty.
+// Shows only the rows of one employee number, matched whole, or of the
+// employees whose 氏名 (column 1) or フリガナ holds the text; all when empty.
 class NumberFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -65,8 +67,9 @@ public:
     std::span<const std::string_view> headers() const override;
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
-    bool rightAligned(int column) const override { return column >= 2 && column < limitColumn; }
+    bool rightAligned(int column) const override { return column >= 3 && column < limitColumn; }
     std::optional<QColor> cellTint(int row, int column) const override;
+    QString kana(int row) const override;
 
 private:
     static constexpr int limitColumn = static_cast<int>(stampora::records::totalSheetHeaders.size()) - 1;
@@ -77,7 +80,8 @@ private:
     std::int64_t runningMonth_ = 0;
 };
 
-// The employees that have rows in the period, in the timesheet's order.
+// The employees on the sheets (Timesheet::people), in order, each shown as
+// `number 氏名`.
 class EmployeeRows : public RowSource {
 public:
     void show(Reading reading);

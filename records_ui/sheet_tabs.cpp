@@ -82,7 +82,7 @@ QWidget* SheetTabs::createBookPage()
     auto* layout = new QHBoxLayout(page);
     employeeView_ = makeTable(QStringLiteral("社員"), &employeeModel_, page);
     employeeView_->setSelectionMode(QAbstractItemView::SingleSelection);
-    employeeView_->setFixedWidth(150);
+    employeeView_->setFixedWidth(200); // "number 氏名"
     layout->addWidget(employeeView_);
     auto* side = new QVBoxLayout;
     bookTitle_ = new QLabel(page);
@@ -239,8 +239,10 @@ void SheetTabs::chooseEmployee(int row)
     fitColumns(bookView_);
     if (number && reading_ && reading_->sheet) {
         const rec::Timesheet& sheet = *reading_->sheet;
-        bookTitle_->setText(QStringLiteral("社員番号 %1　　期間 %2")
+        const std::string_view name = sheet.staff.name(*number);
+        bookTitle_->setText(QStringLiteral("社員番号 %1%2　　期間 %3")
                                 .arg(text(sheet.numbers.text(*number)),
+                                     name.empty() ? QString() : QStringLiteral("　") + text(name),
                                      text(rec::periodText(sheet.days.value_or(sheet.range)))));
     } else {
         bookTitle_->setText(QStringLiteral("この期間に記録のある社員はいません"));

@@ -6,6 +6,7 @@
 #include "records_ui/figure_settings_box.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
+#include "records_ui/staff_setting.h"
 #include "records_ui/window_settings.h"
 
 #include <QAction>
@@ -42,6 +43,8 @@ SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(createPeriodBox());
     figureBox_ = new FigureSettingsBox(this);
     layout->addWidget(figureBox_);
+    staffSetting_ = new StaffSetting(this);
+    layout->addWidget(staffSetting_);
     setMinimumWidth(sizeHint().width());
     createActions();
     connectControls();
@@ -184,12 +187,13 @@ QList<QWidget*> SourcePanel::focusOrder() const
     return QList<QWidget*>{folderView_,      addFolderButton_, removeFolderButton_, monthChoice_,
                            previousMonthButton_, monthEdit_, nextMonthButton_,    rangeChoice_,
                            fromEdit_,        toEdit_}
-        + figureBox_->focusOrder();
+        + figureBox_->focusOrder() + staffSetting_->focusOrder();
 }
 
 void SourcePanel::restore(const StartOptions& options)
 {
     restoring_ = true;
+    staffSetting_->restore();
     QSettings settings;
     if (options.folders) {
         setFolders(*options.folders);

@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QStringListModel;
 class QToolButton;
+class StaffSetting;
 
 // What the command line asks for; each given part wins over what was
 // remembered, for this run.
@@ -54,6 +55,8 @@ public:
     stampora::records::FigureSettings figureSettings() const;
     // The period as a file name shows it: 2026-11, or 2026-11-09_2026-11-20.
     QString periodName() const;
+    // The 社員名簿 setting; its own signal says when the file changes.
+    StaffSetting* staffSetting() const { return staffSetting_; }
 
     // The controls that take focus, top to bottom.
     QList<QWidget*> focusOrder() const;
@@ -93,5 +96,6 @@ private:
     FigureSettingsBox* figureBox_ = nullptr;
     QAction* previousMonthAction_ = nullptr;
     QAction* nextMonthAction_ = nullptr;
+    StaffSetting* staffSetting_ = nullptr;
     bool restoring_ = false;
 };

@@ -42,6 +42,8 @@ QVariant TextModel::data(const QModelIndex& index, int role) const
                                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case FlaggedRole:
         return source_.flagged(row);
+    case KanaRole:
+        return source_.kana(row);
     default:
         return {};
     }

@@ -15,6 +15,7 @@
 // Roles beside the texts.
 enum SheetRole {
     FlaggedRole = Qt::UserRole + 1, // bool: the row has a 注意, or a problem in 確認
+    KanaRole,                       // QString: the row's employee's フリガナ, for the filter
 };
 
 class RowSource {
@@ -35,6 +36,8 @@ public:
     virtual std::optional<QColor> cellTint(int /*row*/, int /*column*/) const { return std::nullopt; }
     // Whether a cell's tooltip repeats its text, for cells cut short.
     virtual bool tipsRepeatText() const { return false; }
+    // The フリガナ of the row's employee, where the source has one.
+    virtual QString kana(int) const { return {}; }
 };
 
 class TextModel : public QAbstractTableModel {

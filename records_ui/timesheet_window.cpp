@@ -7,6 +7,8 @@
 #include "records_ui/controls.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/sheet_tabs.h"
+#include "records_ui/staff_page.h"
+#include "records_ui/staff_setting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -63,6 +65,7 @@ TimesheetWindow::TimesheetWindow(const StartOptions& options, QWidget* parent)
     connectParts();
 
     panel_->restore(options);
+    staff_.setFile(panel_->staffSetting()->file());
     updateActions();
     resize(1180, 760);
     reload();
@@ -157,6 +160,8 @@ QWidget* TimesheetWindow::createTabs(QSplitter* splitter)
     verdictRow->addWidget(verdictLabel_, 1);
     layout->addLayout(verdictRow);
     tabs_ = new SheetTabs(side);
+    staffPage_ = new StaffPage(staff_, tabs_);
+    tabs_->addTab(staffPage_, QStringLiteral("社員名簿"));
     layout->addWidget(tabs_, 1);
     return side;
 }
@@ -180,7 +185,7 @@ void TimesheetWindow::setFocusOrder()
 {
     QList<QWidget*> order{reloadButton_, excelButton_, csvButton_, printButton_, pdfButton_,
                           correctButton_, correctionsSwitch_};
-    order << panel_->focusOrder() << tabs_->focusOrder();
+    order << panel_->focusOrder() << tabs_->focusOrder() << staffPage_->focusOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -188,6 +193,12 @@ void TimesheetWindow::setFocusOrder()
 void TimesheetWindow::connectParts()
 {
     connect(panel_, &SourcePanel::changed, this, &TimesheetWindow::reload);
+    connect(panel_->staffSetting(), &StaffSetting::fileChanged, this,
+            [this] { staff_.setFile(panel_->staffSetting()->file()); });
+    connect(&staff_, &StaffSource::changed, this, &TimesheetWindow::reload);
+    connect(&staff_, &StaffSource::refused, this, [this](const QString& why) {
+        statusBar()->showMessage(QStringLiteral("社員名簿を読めません: ") + why);
+    });
     connect(&loader_, &SheetLoader::loaded, this, &TimesheetWindow::display);
     connect(&loader_, &SheetLoader::progressed, this, [this](int done, int steps, const QString& what) {
         progressBar_->setRange(0, steps);
@@ -234,13 +245,14 @@ void TimesheetWindow::reload()
         return;
     }
     loader_.request(panel_->folders(), panel_->range(), panel_->figureSettings(),
-                    correctionsSwitch_->isChecked());
+                    correctionsSwitch_->isChecked(), staff_.list());
 }
 
 void TimesheetWindow::display(Reading reading)
 {
     reading_ = std::move(reading);
     tabs_->display(reading_);
+    staffPage_->setReading(reading_);
     showVerdict();
     updateActions();
 

@@ -11,6 +11,7 @@
 #include "records_ui/sheet_loader.h"
 #include "records_ui/sheet_saver.h"
 #include "records_ui/source_panel.h"
+#include "records_ui/staff_source.h"
 
 #include <QMainWindow>
 
@@ -25,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class SheetTabs;
+class StaffPage;
 
 class TimesheetWindow : public QMainWindow {
     Q_OBJECT
@@ -42,6 +44,7 @@ public:
     void addFolder(const std::filesystem::path& folder);
     void stepMonth(int months);
     SheetLoader& loader() { return loader_; }
+    StaffSource& staff() { return staff_; }
 
     // How the save dialogs ask for a path: a non-native QFileDialog, so a
     // path can be typed. Tests may answer in its place.
@@ -80,6 +83,8 @@ private:
     void updateActions();
 
     SheetLoader loader_;
+    StaffSource staff_;
+    StaffPage* staffPage_ = nullptr;
     SheetSaver* saver_ = nullptr;
     Reading reading_;
     QString lastFailures_;

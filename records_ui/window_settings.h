@@ -28,6 +28,9 @@ inline constexpr char specialClause[] = "figures/specialClause";   // bool
 // The name the last correction was made under (修正者).
 inline constexpr char correctedBy[] = "corrections/by";
 
+// The 社員名簿's CSV file; empty for none.
+inline constexpr char staffFile[] = "staff/file";
+
 // The folder the last save went to, where the next one is suggested.
 inline constexpr char outputFolder[] = "output/folder";
 

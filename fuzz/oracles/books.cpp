@@ -35,8 +35,9 @@ void checkLine(const BookLine& line, const Timesheet& sheet, const std::string& 
             "an attendance book line's date or weekday is wrong",
             who + " " + texts[0] + " " + texts[1] + " for " + slashedDate(line.day));
     if (line.row != nullptr) {
-        const std::array<std::string, 11> detail = detailTexts(*line.row, sheet.numbers);
-        require(std::equal(texts.begin() + 2, texts.end(), detail.begin() + 2),
+        const std::array<std::string, detailHeaders.size()> detail =
+            detailTexts(*line.row, sheet.numbers, sheet.staff.name(line.row->number));
+        require(std::equal(texts.begin() + 2, texts.end(), detail.begin() + 3),
                 "an attendance book line's texts are not its row's", who + " " + texts[0]);
     } else {
         require(std::all_of(texts.begin() + 2, texts.end(),
@@ -82,7 +83,7 @@ void checkBook(const Timesheet& sheet, std::uint32_t number)
 
 void checkBooks(const Timesheet& sheet)
 {
-    for (const std::uint32_t number : numbersWithRows(sheet.rows))
+    for (const std::uint32_t number : sheet.people)
         checkBook(sheet, number);
 }
 

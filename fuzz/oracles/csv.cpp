@@ -64,20 +64,24 @@ void checkFields(const Timesheet& sheet, const std::vector<std::vector<std::stri
             n(static_cast<std::int64_t>(lines.size())) + " lines for "
                 + n(static_cast<std::int64_t>(sheet.rows.size())) + " rows");
     for (std::size_t l = 0; l < lines.size(); ++l)
-        require(lines[l].size() == detailHeaders.size(), "a CSV line without 11 fields",
+        require(lines[l].size() == detailHeaders.size(), "a CSV line without 12 fields",
                 "line " + n(static_cast<std::int64_t>(l + 1)));
     for (std::size_t c = 0; c < detailHeaders.size(); ++c)
         require(lines[0][c] == detailHeaders[c], "the CSV's header is wrong");
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-        const std::array<std::string, 11> texts = detailTexts(sheet.rows[r], sheet.numbers);
+        const std::array<std::string, detailHeaders.size()> texts =
+            detailTexts(sheet.rows[r], sheet.numbers, sheet.staff.name(sheet.rows[r].number));
         const std::vector<std::string>& fields = lines[r + 1];
-        const std::string& number = texts[0];
-        const bool formula
-            = !number.empty() && std::string_view("=+-@").find(number[0]) != std::string_view::npos;
-        require(fields[0] == (formula ? "'" + number : number),
-                "a CSV number is not the number, defused where a spreadsheet would run it",
-                shownBytes(fields[0]) + " for " + shownBytes(number));
-        for (std::size_t c = 1; c < texts.size(); ++c)
+        // The number and the name alike.
+        for (std::size_t c = 0; c < 2; ++c) {
+            const std::string& text = texts[c];
+            const bool formula
+                = !text.empty() && std::string_view("=+-@").find(text[0]) != std::string_view::npos;
+            require(fields[c] == (formula ? "'" + text : text),
+                    "a CSV number or name is not itself, defused where a spreadsheet would run it",
+                    shownBytes(fields[c]) + " for " + shownBytes(text));
+        }
+        for (std::size_t c = 2; c < texts.size(); ++c)
             require(fields[c] == texts[c], "a CSV field is not the row's text",
                     "line " + n(static_cast<std::int64_t>(r + 2)) + " field "
                         + n(static_cast<std::int64_t>(c + 1)) + ": " + fields[c] + " against "
@@ -89,15 +93,26 @@ void checkFields(const Timesheet& sheet, const std::vector<std::vector<std::stri
 
 void checkCsv(const Timesheet& sheet)
 {
-    const std::string utf8 = timesheetCsv(sheet.rows, sheet.numbers, CsvEncoding::Utf8);
+    const std::string utf8 = timesheetCsv(sheet.rows, sheet.numbers, sheet.staff, CsvEncoding::Utf8);
     require(utf8.starts_with("\xEF\xBB\xBF"), "the UTF-8 CSV has no byte order mark");
     const std::string_view text = std::string_view(utf8).substr(3);
     checkFields(sheet, parseCsv(text));
 
-    const std::string sjis = timesheetCsv(sheet.rows, sheet.numbers, CsvEncoding::Cp932);
+    const std::string sjis = timesheetCsv(sheet.rows, sheet.numbers, sheet.staff, CsvEncoding::Cp932);
     const std::optional<std::string> decoded = cp932::decode(sjis);
     require(decoded.has_value(), "the code page 932 CSV is not code page 932");
-    require(*decoded == text, "the code page 932 CSV does not say what the UTF-8 one says",
+    // A name from a UTF-8 list may hold a character code page 932 lacks;
+    // the numbers, read from code page 932 records, never do.
+    bool encodable = true;
+    if (const StaffList* list = sheet.staff.list()) {
+        std::string name;
+        for (const Employee& employee : list->employees()) {
+            name.clear();
+            cp932::encode(employee.name(), name);
+            encodable = encodable && cp932::decode(name) == employee.name();
+        }
+    }
+    require(!encodable || *decoded == text, "the code page 932 CSV does not say what the UTF-8 one says",
             shownBytes(*decoded, 2000) + "\nagainst\n" + shownBytes(text, 2000));
 }
 

@@ -51,6 +51,17 @@ void checkRow(const TimesheetRow& r, const Timesheet& sheet)
     require(r.number < sheet.numbers.size(), "a row's number is not in the table", what);
     require(inRange(sheet.range, dayOfMinute(r.at)), "a row lies outside the range", what);
     require(r.breaks >= 0 && r.breakMinutes >= 0, "a negative break", what);
+    // 名簿にない and 在籍期間外, from the list's dates as they stand.
+    const StaffList* list = sheet.staff.list();
+    const Employee* employee = list != nullptr ? list->find(sheet.numbers.text(r.number)) : nullptr;
+    const std::int64_t day = dayOfMinute(r.at);
+    const bool outside = employee != nullptr
+        && ((employee->joined() && day < *employee->joined())
+            || (employee->left() && day > *employee->left()));
+    require(((r.flags & NotOnList) != 0) == (list != nullptr && employee == nullptr),
+            "名簿にない is not exactly the rows whose number the list lacks", what);
+    require(((r.flags & OutsideEmployment) != 0) == outside,
+            "在籍期間外 is not exactly the rows outside the employment", what);
     if (!r.clockIn) {
         require(r.lone.has_value() && (r.flags & NoClockIn) != 0 && !r.worked,
                 "a row with neither 出勤 nor a lone stamp", what);
@@ -125,13 +136,28 @@ void checkTotals(const Timesheet& sheet)
         if (r.flags != 0)
             ++sum.flaggedRows;
     }
-    require(sheet.totals.size() == sums.size(), "not one month total per number and month",
+    // With a 社員名簿, someone on it may have a month of zeros without rows.
+    std::size_t empty = 0;
+    for (const MonthTotal& total : sheet.totals) {
+        if (sums.count({total.number, total.year, total.month}) != 0)
+            continue;
+        ++empty;
+        require(sheet.staff.employee(total.number) != nullptr,
+                "a month total without rows for a number not on the list",
+                shownBytes(sheet.numbers.text(total.number)));
+        require(total.daysWorked == 0 && total.worked == 0 && total.overtime == 0
+                    && total.overtimeOver60 == 0 && total.holiday == 0 && total.lateNight == 0
+                    && total.flaggedRows == 0,
+                "a month total without rows is not zero");
+    }
+    require(sheet.totals.size() == sums.size() + empty, "not one month total per number and month",
             n(static_cast<std::int64_t>(sheet.totals.size())) + " against "
                 + n(static_cast<std::int64_t>(sums.size())));
     for (const MonthTotal& total : sheet.totals) {
         const Month at{total.number, total.year, total.month};
         const auto found = sums.find(at);
-        require(found != sums.end(), "a month total without rows");
+        if (found == sums.end())
+            continue;
         const MonthTotal& sum = found->second;
         require(total.worked == sum.worked && total.overtime == sum.overtime
                     && total.overtimeOver60 == sum.overtimeOver60 && total.holiday == sum.holiday

@@ -38,7 +38,7 @@ std::string asciiFolded(std::string_view text)
 void checkSheetNames(const Timesheet& sheet)
 {
     std::vector<std::string> texts;
-    for (const std::uint32_t number : numbersWithRows(sheet.rows))
+    for (const std::uint32_t number : sheet.people)
         texts.push_back(sheet.numbers.text(number));
     const std::vector<std::string> names = bookSheetNames(texts);
     require(names.size() == texts.size(), "not one sheet name per number");

@@ -83,8 +83,8 @@ TEST(AttendanceBook, DaysMarkedAndTotalsOfTheNumber)
         ASSERT_EQ(book.totals.size(), 2u);
         EXPECT_EQ(book.totals[0].texts[0], "2026/10");
         EXPECT_EQ(book.totals[1].texts[0], "2026/11");
-        const std::array<std::string, totalHeaders.size()> texts = totalTexts(book.totals[1].total, numbers);
-        EXPECT_TRUE(std::equal(book.totals[1].texts.begin(), book.totals[1].texts.end(), texts.begin() + 1));
+        const std::array<std::string, totalHeaders.size()> texts = totalTexts(book.totals[1].total, numbers, "");
+        EXPECT_TRUE(std::equal(book.totals[1].texts.begin(), book.totals[1].texts.end(), texts.begin() + 2));
         EXPECT_EQ(book.period, "2026/10/31〜2026/11/02");
         EXPECT_EQ(book.settings, settingsText(c.settings));
     }

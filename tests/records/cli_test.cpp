@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
@@ -169,9 +170,9 @@ TEST_F(Cli, CsvOnStandardOutputForOneMonth)
         run({"timesheet", records.string(), "--month", "2003-02", "-o", "-"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
-              "\xEF\xBB\xBF社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n"
-              "007,2003/02/15,22:00,2003/02/16 06:15,1,0:30,7:45,0:00,6:30,5:45,休憩不足\r\n"
-              "12,2003/02/16,08:30,,0,0:00,,,,,退勤なし\r\n");
+              "\xEF\xBB\xBF社員番号,氏名,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n"
+              "007,,2003/02/15,22:00,2003/02/16 06:15,1,0:30,7:45,0:00,6:30,5:45,休憩不足\r\n"
+              "12,,2003/02/16,08:30,,0,0:00,,,,,退勤なし\r\n");
 }
 
 // Closing on the 15th, the pay month 2003-03 is 2003/02/16 to 2003/03/15.
@@ -181,8 +182,8 @@ TEST_F(Cli, PayMonthClosingOnAGivenDay)
         run({"timesheet", records.string(), "--month", "2003-03", "--closing-day", "15", "-o", "-"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.find("2003/02/15"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("12,2003/02/16,08:30"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("007,2003/03/01,08:00"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("12,,2003/02/16,08:30"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("007,,2003/03/01,08:00"), std::string::npos) << result.out;
 }
 
 TEST_F(Cli, CsvInCodePage932)
@@ -191,7 +192,7 @@ TEST_F(Cli, CsvInCodePage932)
                                                "2003-03-01", "--encoding", "cp932", "-o", "-"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.substr(0, 8), "\x8E\xD0\x88\xF5\x94\xD4\x8D\x86"); // 社員番号
-    EXPECT_NE(result.out.find("\r\n007,2003/03/01,08:00,,0,0:00,,,,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n"),
+    EXPECT_NE(result.out.find("\r\n007,,2003/03/01,08:00,,0,0:00,,,,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n"),
               std::string::npos);
 }
 
@@ -216,45 +217,46 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
     const std::map<std::string, std::string> expected{
         {"sheets", "明細,集計,36協定,007,12"},
         {"明細\tfreeze", "A2"},
-        {"明細\tfilter", "A1:K3"},
+        {"明細\tfilter", "A1:L3"},
         {"明細\tA1", "text 社員番号 [General]"},
-        {"明細\tK1", "text 注意 [General]"},
+        {"明細\tL1", "text 注意 [General]"},
         {"明細\tA2", "text 007 [@]"},
-        {"明細\tB2", "datetime 2003-02-15 00:00 [yyyy/mm/dd]"},
-        {"明細\tC2", "datetime 2003-02-15 22:00 [hh:mm]"},
-        {"明細\tD2", "datetime 2003-02-16 06:15 [yyyy/mm/dd hh:mm]"},
-        {"明細\tE2", "number 1 [General]"},
-        {"明細\tF2", "duration 30min [[h]:mm]"},
-        {"明細\tG2", "duration 465min [[h]:mm]"},
+        {"明細\tB1", "text 氏名 [General]"},
+        {"明細\tC2", "datetime 2003-02-15 00:00 [yyyy/mm/dd]"},
+        {"明細\tD2", "datetime 2003-02-15 22:00 [hh:mm]"},
+        {"明細\tE2", "datetime 2003-02-16 06:15 [yyyy/mm/dd hh:mm]"},
+        {"明細\tF2", "number 1 [General]"},
+        {"明細\tG2", "duration 30min [[h]:mm]"},
+        {"明細\tH2", "duration 465min [[h]:mm]"},
         // Saturday 22:00 to Sunday 06:15 with half an hour out at 01:00.
-        {"明細\tH2", "duration 0min [[h]:mm]"},
-        {"明細\tI2", "duration 390min [[h]:mm]"},
-        {"明細\tJ2", "duration 345min [[h]:mm]"},
-        {"明細\tK2", "text 休憩不足 [General]"},
+        {"明細\tI2", "duration 0min [[h]:mm]"},
+        {"明細\tJ2", "duration 390min [[h]:mm]"},
+        {"明細\tK2", "duration 345min [[h]:mm]"},
+        {"明細\tL2", "text 休憩不足 [General]"},
         {"明細\tA3", "text 12 [@]"},
-        {"明細\tC3", "datetime 2003-02-16 08:30 [hh:mm]"},
-        {"明細\tK3", "text 退勤なし [General]"},
+        {"明細\tD3", "datetime 2003-02-16 08:30 [hh:mm]"},
+        {"明細\tL3", "text 退勤なし [General]"},
         {"集計\tB1", "text 2003/02/01〜2003/02/28 [General]"},
         {"集計\tB2", "text 週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間、締め日 末日、"
                      "36協定の起算月 4月、特別条項 なし [General]"},
         {"集計\tfreeze", "A5"},
-        {"集計\tfilter", "A4:N6"},
-        {"集計\tI4", "text 注意のある行 [General]"},
+        {"集計\tfilter", "A4:O6"},
+        {"集計\tJ4", "text 注意のある行 [General]"},
         {"集計\tA5", "text 007 [@]"},
-        {"集計\tB5", "datetime 2003-02-01 00:00 [yyyy/mm]"},
-        {"集計\tC5", "number 1 [General]"},
-        {"集計\tD5", "duration 465min [[h]:mm]"},
-        {"集計\tE5", "duration 0min [[h]:mm]"},
-        {"集計\tG5", "duration 345min [[h]:mm]"},
-        {"集計\tH5", "duration 390min [[h]:mm]"},
-        {"集計\tI5", "number 1 [General]"},
-        {"集計\tI6", "number 1 [General]"},
+        {"集計\tC5", "datetime 2003-02-01 00:00 [yyyy/mm]"},
+        {"集計\tD5", "number 1 [General]"},
+        {"集計\tE5", "duration 465min [[h]:mm]"},
+        {"集計\tF5", "duration 0min [[h]:mm]"},
+        {"集計\tH5", "duration 345min [[h]:mm]"},
+        {"集計\tI5", "duration 390min [[h]:mm]"},
+        {"集計\tJ5", "number 1 [General]"},
+        {"集計\tJ6", "number 1 [General]"},
         // The month's 36協定 figures after them: 休日 counts in 時間外+休日;
         // no average in the records' first month.
-        {"集計\tN4", "text 上限 [General]"},
-        {"集計\tJ5", "duration 345min [[h]:mm]"},
-        {"集計\tL5", "duration 0min [[h]:mm]"},
-        {"集計\tM5", "number 0 [General]"},
+        {"集計\tO4", "text 上限 [General]"},
+        {"集計\tK5", "duration 345min [[h]:mm]"},
+        {"集計\tM5", "duration 0min [[h]:mm]"},
+        {"集計\tN5", "number 0 [General]"},
         // Each number through the agreement year from April, months before
         // the records empty; March averages February with itself.
         {"36協定\tA4", "text 社員番号 [General]"},
@@ -293,17 +295,17 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
     for (const auto& [key, value] : expected)
         EXPECT_EQ(cells[key], value) << key;
     // Nothing beyond: a shift with no 退勤 has no 退勤 and no worked time.
-    EXPECT_EQ(cells.count("明細\tD3"), 0u);
-    for (const char* column : {"G", "H", "I", "J"})
+    EXPECT_EQ(cells.count("明細\tE3"), 0u);
+    for (const char* column : {"H", "I", "J", "K"})
         EXPECT_EQ(cells.count(std::string("明細\t") + column + "3"), 0u) << column;
     EXPECT_EQ(cells.count("明細\tA4"), 0u);
     EXPECT_EQ(cells.count("007\tC17"), 0u);
-    EXPECT_EQ(cells.count("集計\tK5"), 0u);
+    EXPECT_EQ(cells.count("集計\tL5"), 0u);
     EXPECT_EQ(cells.count("36協定\tC5"), 0u);
     EXPECT_EQ(cells.count("36協定\tA29"), 0u);
     // Wide enough for the 退勤 with its date, and for the flags.
-    EXPECT_GE(std::stoi(cells["明細\twidth D"]), 16);
-    EXPECT_GE(std::stoi(cells["明細\twidth K"]), 8);
+    EXPECT_GE(std::stoi(cells["明細\twidth E"]), 16);
+    EXPECT_GE(std::stoi(cells["明細\twidth L"]), 8);
 }
 
 TEST_F(Cli, NothingIsCreatedOrChangedInTheRecordFolder)
@@ -424,6 +426,88 @@ TEST_F(Cli, WaitsForAClockThatIsAppending)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("stampora.dat: 8行"), std::string::npos) << result.out;
+}
+
+// With a 社員名簿: names on every sheet, the one who never stamped on them
+// too, and the number nobody on the list owns named on standard error.
+TEST_F(Cli, StaffListNamesEveryoneAndWarnsOfNumbersNobodyOwns)
+{
+    const fs::path staff = dir / "staff.csv";
+    writeBytes(staff, "社員番号,氏名,入社日\r\n007,山田 太郎,\r\n40,高橋 次郎,2003/02/10\r\n");
+    const fs::path book = out / "february.xlsx";
+    const testing::ProgramResult result = run({"timesheet", records.string(), "--month", "2003-02",
+                                               "--staff", staff.string(), "-o", book.string()});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "stampora-records: 警告: 社員番号 12 の 1 行は名簿にありません\n");
+
+    const testing::ProgramResult read =
+        runProgram({STAMPORA_PYTHON, STAMPORA_READ_XLSX, book.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    for (const std::string cell : {"sheets\t明細,集計,36協定,007,12,40",
+                                   "明細\tB2\ttext 山田 太郎 [General]",
+                                   "明細\tL3\ttext 退勤なし、名簿にない [General]",
+                                   "集計\tB5\ttext 山田 太郎 [General]",
+                                   "集計\tA7\ttext 40 [@]", "集計\tB7\ttext 高橋 次郎 [General]",
+                                   "集計\tD7\tnumber 0 [General]",
+                                   "集計\tE7\tduration 0min [[h]:mm]",
+                                   "007\tF1\ttext 山田 太郎 [@]",
+                                   "40\tF1\ttext 高橋 次郎 [@]",
+                                   "40\tA31\tdatetime 2003-02-28 00:00 [yyyy/mm/dd]"})
+        EXPECT_NE(read.out.find(cell + "\n"), std::string::npos) << cell << "\n" << read.out;
+    EXPECT_EQ(read.out.find("40\tC4\t"), std::string::npos) << "a blank book";
+    EXPECT_EQ(read.out.find("12\tF1\t"), std::string::npos) << "no name for 12";
+
+    // The same in the CSV: the number nobody owns keeps an empty name.
+    const testing::ProgramResult csv =
+        run({"timesheet", records.string(), "--month", "2003-02", "--staff", staff.string(), "-o", "-"});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_NE(csv.out.find("\r\n007,山田 太郎,2003/02/15,22:00,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\n12,,2003/02/16,08:30,"), std::string::npos) << csv.out;
+}
+
+// A list with a problem is refused whole, naming its file and line; nothing
+// is written.
+TEST_F(Cli, StaffListWithAProblemWritesNothing)
+{
+    const fs::path staff = dir / "staff.csv";
+    writeBytes(staff, "社員番号,氏名\r\n007,山田 太郎\r\n007,佐藤 花子\r\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"timesheet", records.string(), "--staff", staff.string(), "-o",
+                                   (out / "t.xlsx").string()},
+          std::vector<std::string>{"check", records.string(), "--staff", staff.string()},
+          std::vector<std::string>{"timesheet", records.string(), "--staff",
+                                   (dir / "none.csv").string(), "-o", "-"}}) {
+        const testing::ProgramResult result = run(args);
+        EXPECT_EQ(result.status, 2) << args[0];
+        EXPECT_EQ(result.out, "") << args[0];
+        EXPECT_NE(result.err.find("stampora-records: " + (args[3].find("none") == std::string::npos
+                                                               ? staff.string() + " の 3 行目"
+                                                               : (dir / "none.csv").string())),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+// check --staff: after each folder's report, the numbers the list lacks,
+// the leading-zero twin named.
+TEST_F(Cli, CheckWithStaffListReportsNumbersNobodyOwns)
+{
+    const fs::path staff = dir / "staff.csv";
+    writeBytes(staff, "社員番号,氏名\n7,山田 太郎\n12,佐藤 花子\n");
+    const testing::ProgramResult found = run({"check", records.string(), "--staff", staff.string()});
+    EXPECT_EQ(found.status, 1) << found.err;
+    EXPECT_NE(found.out.find("\n社員名簿 " + staff.string()
+                             + ":\n  社員番号 007 の 2 行は名簿にありません。"
+                               "記録の 007 は名簿の 7 と別の番号です\n"),
+              std::string::npos)
+        << found.out;
+
+    writeBytes(staff, "社員番号,氏名\n007,山田 太郎\n12,佐藤 花子\n");
+    const testing::ProgramResult clean = run({"check", records.string(), "--staff", staff.string()});
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_NE(clean.out.find("名簿にない番号、在籍期間外の行はありません"), std::string::npos);
 }
 
 } // namespace

@@ -83,10 +83,10 @@ TEST_F(Correct, AForgottenClockOutAddedShowsWithItsFiguresAndUndoesByAnotherCorr
     EXPECT_NE(file.find(",事務 花子,"), std::string::npos);
     EXPECT_NE(file.find(",追加,12,2003/02/16 17:30,退勤,押し忘れ,"), std::string::npos) << file;
 
-    EXPECT_NE(timesheetCsv().find("12,2003/02/16,08:30,17:30,0,0:00,9:00,0:00,0:00,9:00,休憩不足、修正"),
+    EXPECT_NE(timesheetCsv().find("12,,2003/02/16,08:30,17:30,0,0:00,9:00,0:00,0:00,9:00,休憩不足、修正"),
               std::string::npos)
         << timesheetCsv();
-    EXPECT_NE(timesheetCsv({"--no-corrections"}).find("12,2003/02/16,08:30,,0,0:00,,,,,退勤なし"),
+    EXPECT_NE(timesheetCsv({"--no-corrections"}).find("12,,2003/02/16,08:30,,0,0:00,,,,,退勤なし"),
               std::string::npos);
     const testing::ProgramResult check = run({"check", records.string()});
     EXPECT_EQ(check.status, 0) << check.out;
@@ -94,7 +94,7 @@ TEST_F(Correct, AForgottenClockOutAddedShowsWithItsFiguresAndUndoesByAnotherCorr
 
     // The added stamp voided: the row is as the clock left it, and marked.
     ASSERT_EQ(correct("--void", "12", "2003/02/16 17:30", "退勤", "時刻違い").status, 0);
-    EXPECT_NE(timesheetCsv().find("12,2003/02/16,08:30,,0,0:00,,,,,退勤なし"), std::string::npos)
+    EXPECT_NE(timesheetCsv().find("12,,2003/02/16,08:30,,0,0:00,,,,,退勤なし"), std::string::npos)
         << timesheetCsv();
     // Voided twice: nothing left to take away.
     const testing::ProgramResult again = correct("--void", "12", "2003-02-16 17:30", "退勤");
@@ -121,8 +121,8 @@ TEST_F(Correct, AnEditedLineIsAFindingAndTheTimesheetLeavesItOut)
     EXPECT_NE(sheet.err.find("警告: "), std::string::npos) << sheet.err;
     // The 退勤 was left out; the 取消 on the third line still counts, and
     // the row on the voided stamp's date says so.
-    EXPECT_NE(sheet.out.find("12,2003/02/16,08:30,,0,0:00,,,,,退勤なし\r\n"), std::string::npos) << sheet.out;
-    EXPECT_NE(sheet.out.find("007,2003/02/16,,06:15,,,,,,,出勤なし、修正\r\n"), std::string::npos)
+    EXPECT_NE(sheet.out.find("12,,2003/02/16,08:30,,0,0:00,,,,,退勤なし\r\n"), std::string::npos) << sheet.out;
+    EXPECT_NE(sheet.out.find("007,,2003/02/16,,06:15,,,,,,,出勤なし、修正\r\n"), std::string::npos)
         << sheet.out;
 }
 
@@ -226,7 +226,7 @@ TEST_F(Correct, TheWorkbookListsTheCorrectionsAfterTotalsAndInEachBook)
     }
     const std::map<std::string, std::string> expected{
         {"sheets", "明細,集計,36協定,修正履歴,007,12"},
-        {"明細\tK3", "text 休憩不足、修正 [General]"},
+        {"明細\tL3", "text 休憩不足、修正 [General]"},
         {"修正履歴\tA1", "text 修正日時 [General]"},
         {"修正履歴\tH1", "text 理由 [General]"},
         {"修正履歴\tB2", "text 事務 花子 [@]"},

@@ -31,7 +31,8 @@ protected:
     }
 };
 
-const std::string header = "社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n";
+const SheetStaff noStaff;
+const std::string header = "社員番号,氏名,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n";
 
 TEST_F(Csv, Utf8WithByteOrderMarkAndCrLf)
 {
@@ -40,10 +41,10 @@ TEST_F(Csv, Utf8WithByteOrderMarkAndCrLf)
                               line("007", "2003/02/16 01:20", "復帰"),
                               line("007", "2003/02/16 06:05", "退勤"),
                               line("007", "2003/02/16 12:00", "復帰")});
-    EXPECT_EQ(timesheetCsv(rows, numbers, CsvEncoding::Utf8),
+    EXPECT_EQ(timesheetCsv(rows, numbers, noStaff, CsvEncoding::Utf8),
               "\xEF\xBB\xBF" + header
-                  + "007,2003/02/15,22:00,2003/02/16 06:05,1,0:20,7:45,0:00,6:40,0:00,休憩不足\r\n"
-                    "007,2003/02/16,,,,,,,,,出勤なし（復帰 12:00）\r\n");
+                  + "007,,2003/02/15,22:00,2003/02/16 06:05,1,0:20,7:45,0:00,6:40,0:00,休憩不足\r\n"
+                    "007,,2003/02/16,,,,,,,,,出勤なし（復帰 12:00）\r\n");
 }
 
 TEST_F(Csv, NumbersAreQuotedOrDefusedAsNeeded)
@@ -52,8 +53,8 @@ TEST_F(Csv, NumbersAreQuotedOrDefusedAsNeeded)
                               line("=1+1", "2003/02/15 08:00", "出勤"),
                               line("-5", "2003/02/15 08:00", "出勤"),
                               line(" 7", "2003/02/15 08:00", "出勤")});
-    const std::string csv = timesheetCsv(rows, numbers, CsvEncoding::Utf8);
-    EXPECT_NE(csv.find("\r\n\"1,\"\"2\"\"\",2003/02/15,08:00,"), std::string::npos) << csv;
+    const std::string csv = timesheetCsv(rows, numbers, noStaff, CsvEncoding::Utf8);
+    EXPECT_NE(csv.find("\r\n\"1,\"\"2\"\"\",,2003/02/15,08:00,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n'=1+1,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n'-5,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n 7,"), std::string::npos) << csv;
@@ -66,13 +67,13 @@ TEST_F(Csv, Cp932ForOlderTools)
     cp932::encode(header, expected);
     expected.pop_back();
     expected.pop_back();
-    expected += "\r\n\xB1" "1,2003/02/15,08:00,,0,0:00,,,,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n";
-    EXPECT_EQ(timesheetCsv(rows, numbers, CsvEncoding::Cp932), expected);
+    expected += "\r\n\xB1" "1,,2003/02/15,08:00,,0,0:00,,,,,\x91\xDE\x8B\xCE\x82\xC8\x82\xB5\r\n";
+    EXPECT_EQ(timesheetCsv(rows, numbers, noStaff, CsvEncoding::Cp932), expected);
 }
 
 TEST_F(Csv, NoRowsIsTheHeaderAlone)
 {
-    EXPECT_EQ(timesheetCsv({}, numbers, CsvEncoding::Utf8), "\xEF\xBB\xBF" + header);
+    EXPECT_EQ(timesheetCsv({}, numbers, noStaff, CsvEncoding::Utf8), "\xEF\xBB\xBF" + header);
 }
 
 } // namespace

@@ -41,13 +41,13 @@ std::vector<Event> events(const std::vector<std::string>& stamps)
 // 休日6:00", and its 注意 if any.
 std::string figures(const TimesheetRow& row, const NumberTable& numbers)
 {
-    const std::array<std::string, 11> texts = detailTexts(row, numbers);
-    std::string text = texts[1].substr(5) + " 勤務" + (texts[6].empty() ? "なし" : texts[6]);
+    const std::array<std::string, 12> texts = detailTexts(row, numbers, "");
+    std::string text = texts[2].substr(5) + " 勤務" + (texts[7].empty() ? "なし" : texts[7]);
     if (row.worked)
-        text += " 時間外" + texts[7] + " 深夜" + texts[8] + " 休日" + texts[9];
+        text += " 時間外" + texts[8] + " 深夜" + texts[9] + " 休日" + texts[10];
     else
-        EXPECT_TRUE(texts[7].empty() && texts[8].empty() && texts[9].empty()) << text;
-    return texts[10].empty() ? text : text + " " + texts[10];
+        EXPECT_TRUE(texts[8].empty() && texts[9].empty() && texts[10].empty()) << text;
+    return texts[11].empty() ? text : text + " " + texts[11];
 }
 
 Timesheet sheetOf(const std::vector<std::string>& stamps, const FigureSettings& settings,

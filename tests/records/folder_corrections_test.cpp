@@ -50,7 +50,7 @@ protected:
     {
         const std::optional<TimesheetReading> reading = readTimesheet({shop, yard}, {}, {}, {}, withCorrections);
         EXPECT_TRUE(reading && reading->sheet);
-        const std::string text = timesheetCsv(reading->sheet->rows, reading->sheet->numbers, CsvEncoding::Utf8);
+        const std::string text = timesheetCsv(reading->sheet->rows, reading->sheet->numbers, reading->sheet->staff, CsvEncoding::Utf8);
         return text.substr(text.find("\r\n") + 2);
     }
 };
@@ -58,22 +58,22 @@ protected:
 TEST_F(FolderCorrectionsTest, EachFolderCorrectsItsOwnStampsAndTheRowsShowIt)
 {
     const std::string clock = csv();
-    EXPECT_EQ(clock, "5,2003/02/14,09:00,,0,0:00,,,,,退勤なし\r\n"
-                     "5,2003/02/14,09:00,17:00,0,0:00,8:00,0:00,0:00,0:00,休憩不足\r\n"
-                     "8,2003/02/14,22:00,,0,0:00,,,,,退勤なし\r\n");
+    EXPECT_EQ(clock, "5,,2003/02/14,09:00,,0,0:00,,,,,退勤なし\r\n"
+                     "5,,2003/02/14,09:00,17:00,0,0:00,8:00,0:00,0:00,0:00,休憩不足\r\n"
+                     "8,,2003/02/14,22:00,,0,0:00,,,,,退勤なし\r\n");
     // One of the two alike 出勤 voided; a night shift's 退勤 added on the next date.
     correct(shop, {voided("5", "2003/02/14 09:00", "出勤")});
     correct(yard, {added("8", "2003/02/15 06:00", "退勤")});
-    EXPECT_EQ(csv(), "5,2003/02/14,09:00,17:00,0,0:00,8:00,0:00,0:00,0:00,休憩不足、修正\r\n"
-                     "8,2003/02/14,22:00,2003/02/15 06:00,0,0:00,8:00,0:00,7:00,0:00,休憩不足、修正\r\n");
+    EXPECT_EQ(csv(), "5,,2003/02/14,09:00,17:00,0,0:00,8:00,0:00,0:00,0:00,休憩不足、修正\r\n"
+                     "8,,2003/02/14,22:00,2003/02/15 06:00,0,0:00,8:00,0:00,7:00,0:00,休憩不足、修正\r\n");
     EXPECT_EQ(csv(false), clock);
 
     // The same 退勤 added to the other folder is that folder's: the yard's
     // 取消 of it undoes only its own.
     correct(shop, {added("8", "2003/02/15 06:00", "退勤")});
     correct(yard, {voided("8", "2003/02/15 06:00", "退勤")});
-    EXPECT_EQ(csv(), "5,2003/02/14,09:00,17:00,0,0:00,8:00,0:00,0:00,0:00,休憩不足、修正\r\n"
-                     "8,2003/02/14,22:00,2003/02/15 06:00,0,0:00,8:00,0:00,7:00,0:00,休憩不足、修正\r\n");
+    EXPECT_EQ(csv(), "5,,2003/02/14,09:00,17:00,0,0:00,8:00,0:00,0:00,0:00,休憩不足、修正\r\n"
+                     "8,,2003/02/14,22:00,2003/02/15 06:00,0,0:00,8:00,0:00,7:00,0:00,休憩不足、修正\r\n");
 }
 
 TEST_F(FolderCorrectionsTest, AVoidWithNothingToTakeIsAFindingAndAWarning)
@@ -91,8 +91,8 @@ TEST_F(FolderCorrectionsTest, AVoidWithNothingToTakeIsAFindingAndAWarning)
     EXPECT_FALSE(check.counts.sound());
     EXPECT_EQ(timesheetWarnings(check).size(), 3u);
     // Both 出勤 gone: the 退勤 stands alone, marked.
-    EXPECT_EQ(timesheetCsv(reading->sheet->rows, reading->sheet->numbers, CsvEncoding::Utf8)
-                  .find("5,2003/02/14,,17:00,,,,,,,出勤なし、修正\r\n") != std::string::npos,
+    EXPECT_EQ(timesheetCsv(reading->sheet->rows, reading->sheet->numbers, reading->sheet->staff, CsvEncoding::Utf8)
+                  .find("5,,2003/02/14,,17:00,,,,,,,出勤なし、修正\r\n") != std::string::npos,
               true);
 
     // The check reads the same.

@@ -82,10 +82,11 @@ TEST_F(FolderReadingTest, TimesheetOfAllFoldersAsTheCommandLineWritesIt)
     EXPECT_EQ(reading->failed(), nullptr);
     ASSERT_EQ(reading->folders.size(), 2u);
     EXPECT_TRUE(reading->folders[1].check->counts.sound());
-    EXPECT_EQ(timesheetCsv(reading->sheet->rows, reading->sheet->numbers, CsvEncoding::Utf8),
-              "\xEF\xBB\xBF社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n"
-              "9,2003/02/15,,,,,,,,,出勤なし（外出 12:00）\r\n"
-              "305,2003/02/15,08:59,17:30,0,0:00,8:31,0:31,0:00,0:00,復帰なし、休憩不足\r\n");
+    EXPECT_EQ(timesheetCsv(reading->sheet->rows, reading->sheet->numbers, reading->sheet->staff,
+                           CsvEncoding::Utf8),
+              "\xEF\xBB\xBF社員番号,氏名,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意\r\n"
+              "9,,2003/02/15,,,,,,,,,出勤なし（外出 12:00）\r\n"
+              "305,,2003/02/15,08:59,17:30,0,0:00,8:31,0:31,0:00,0:00,復帰なし、休憩不足\r\n");
 }
 
 // A folder that cannot be read, or holds no record file, is named with the

@@ -3,7 +3,8 @@ into a timesheet by stampora-records, opened by a real spreadsheet program
 (LibreOffice, headless) and printed to PDF, then read back page by page.
 Every sheet must print one A4 page wide with its header row on every page
 (明細, 集計 and 36協定 landscape, 出勤簿 portrait), and a month's 出勤簿 on
-one page with every day, its totals and the seal box.
+one page with every day, its totals and the seal box. With a 社員名簿, each
+出勤簿 page names its employee, and one who never stamped gets a blank book.
 
     print_test.py STAMPORA_RECORDS SHOP_MONTH_PY
 
@@ -158,7 +159,33 @@ with tempfile.TemporaryDirectory(prefix="stampora-print-") as work:
         check("2026/12/31" in text and "2026/11/01" in text, f"two months: 出勤簿 {n} lacks days")
         check(len(re.findall(r"2026/1[12]\s", text)) >= 2, f"two months: 出勤簿 {n} lacks a month's totals")
 
+    # With a 社員名簿: a name on each 出勤簿 page, at its head and in its
+    # page header, and 301, employed but without a stamp, on a page of his own.
+    staff = os.path.join(work, "staff.csv")
+    surnames = ["山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村", "小林", "加藤"]
+    names = {n: f"{surnames[i]} 花子" for i, n in enumerate(employees + ["301"])}
+    with open(staff, "w", encoding="utf-8-sig", newline="") as out:
+        out.write("社員番号,氏名\r\n" + "".join(f"{n},{name}\r\n" for n, name in names.items()))
+    shutil.rmtree(os.path.join(work, "profile"), ignore_errors=True)
+    named = printed(work, records, "--month", "2026-11", "--staff", staff)
+    sheets = check_sheets(named, "with names")
+    everyone = sorted(names, key=int)
+    check(list(sheets) == ["明細", "集計", "36協定"] + [f"出勤簿 {n}" for n in everyone],
+          f"with names: sheets printed in the order {list(sheets)}")
+    for n in everyone:
+        pages = sheets.get(f"出勤簿 {n}", [])
+        check(len(pages) == 1, f"with names: 出勤簿 {n} on {len(pages)} pages")
+        for page in pages:
+            header = next((line for line in page.splitlines() if line.strip()), "")
+            check(names[n] in header, f"with names: 出勤簿 {n}'s page header lacks the name: {header!r}")
+            check(page.count(names[n]) >= 2, f"with names: 出勤簿 {n} lacks the name at its head")
+    blank = "".join(sheets.get("出勤簿 301", []))
+    check(len(set(re.findall(r"^\s*2026/11/(\d\d)", blank, re.M))) == 30,
+          "with names: 301's blank 出勤簿 lacks days")
+    check(not re.search(r"\d\d:\d\d", blank.split("合計")[0]), "with names: 301's 出勤簿 has a time")
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
-print(f"printed: a month on {len(month)} pages, two months on {len(two)} pages")
+print(f"printed: a month on {len(month)} pages, two months on {len(two)} pages,"
+      f" with names on {len(named)} pages")

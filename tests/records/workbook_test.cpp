@@ -81,10 +81,10 @@ TEST(WorkbookDates, BeforeNineteenHundredAsText)
     const testing::ProgramResult read =
         testing::runProgram({STAMPORA_PYTHON, STAMPORA_READ_XLSX, book.string()});
     ASSERT_EQ(read.status, 0) << read.err;
-    for (const std::string cell : {"明細\tB2\ttext 1899/12/31 [General]",
-                                   "明細\tC2\ttext 22:00 [General]",
-                                   "明細\tD2\tdatetime 1900-01-01 06:00 [yyyy/mm/dd hh:mm]",
-                                   "集計\tB5\ttext 1899/12 [General]",
+    for (const std::string cell : {"明細\tC2\ttext 1899/12/31 [General]",
+                                   "明細\tD2\ttext 22:00 [General]",
+                                   "明細\tE2\tdatetime 1900-01-01 06:00 [yyyy/mm/dd hh:mm]",
+                                   "集計\tC5\ttext 1899/12 [General]",
                                    "1\tA4\ttext 1899/12/31 [General]"})
         EXPECT_NE(read.out.find(cell + "\n"), std::string::npos) << cell << "\n" << read.out;
 }

@@ -83,7 +83,7 @@ class CorrectionWindowTest : public QObject {
         const auto* filter = qobject_cast<const QSortFilterProxyModel*>(view->model());
         const QAbstractItemModel& rows = *filter->sourceModel();
         for (int r = 0; r < rows.rowCount(); ++r)
-            if (cell(rows, r, 0) == QLatin1String("12") && cell(rows, r, 1) == QLatin1String("2026/11/02"))
+            if (cell(rows, r, 0) == QLatin1String("12") && cell(rows, r, 2) == QLatin1String("2026/11/02"))
                 view->setCurrentIndex(filter->mapFromSource(rows.index(r, 0)));
         QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
     }
@@ -132,10 +132,10 @@ private slots:
         const auto* filter = qobject_cast<const QSortFilterProxyModel*>(
             window->findChild<QTableView*>(QStringLiteral("明細"))->model());
         const QAbstractItemModel& rows = *filter->sourceModel();
-        QCOMPARE(cell(rows, 0, 1), QStringLiteral("2026/11/02"));
-        QCOMPARE(cell(rows, 0, 3), QStringLiteral("17:30"));
-        QCOMPARE(cell(rows, 0, 6), QStringLiteral("8:30"));
-        QVERIFY2(cell(rows, 0, 10).contains(QStringLiteral("修正")), qPrintable(cell(rows, 0, 10)));
+        QCOMPARE(cell(rows, 0, 2), QStringLiteral("2026/11/02"));
+        QCOMPARE(cell(rows, 0, 4), QStringLiteral("17:30"));
+        QCOMPARE(cell(rows, 0, 7), QStringLiteral("8:30"));
+        QVERIFY2(cell(rows, 0, 11).contains(QStringLiteral("修正")), qPrintable(cell(rows, 0, 11)));
 
         const QAbstractItemModel& history = *window->findChild<QTableView*>(QStringLiteral("修正履歴"))->model();
         QCOMPARE(history.rowCount(), 1);
@@ -194,8 +194,8 @@ private slots:
         QVERIFY(!fs::exists(records_ / "stampora-corrections.csv"));
         const QAbstractItemModel& rows = *qobject_cast<const QSortFilterProxyModel*>(
             window.findChild<QTableView*>(QStringLiteral("明細"))->model())->sourceModel();
-        QCOMPARE(cell(rows, 0, 3), QString());
-        QCOMPARE(cell(rows, 0, 10), QStringLiteral("退勤なし、修正"));
+        QCOMPARE(cell(rows, 0, 4), QString());
+        QCOMPARE(cell(rows, 0, 11), QStringLiteral("退勤なし、修正"));
     }
 
     void aFolderThatCannotBeWrittenIsSaidAndNothingIsLost()

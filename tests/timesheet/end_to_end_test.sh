@@ -148,7 +148,7 @@ xdotool type --delay 60 305
 clock_click $clock_in_x $clock_in_y
 clock_click $clock_record_x $clock_record_y
 today=$(date +%Y/%m/%d)
-follows() { table 明細 && grep -q "^305	$today	[0-2][0-9]:[0-5][0-9]	" "$work/table"; }
+follows() { table 明細 && grep -q "^305		$today	[0-2][0-9]:[0-5][0-9]	" "$work/table"; }
 within 150 follows || fail "the window did not show 305's new 出勤 of today by itself"
 rows=$(tail -n +2 "$work/table" | wc -l)
 [ "$rows" -eq $(($(wc -l <"$work/before.csv") + 1)) ] || fail "明細 has $rows rows, not one more than before"
@@ -179,7 +179,7 @@ xdotool type --delay 20 "forgot to clock out"
 click_in_dialog text 修正者
 xdotool type --delay 20 "office"
 click_in_dialog "push button" OK
-corrected() { table 明細 && grep -q "^305	$today	.*修正\$" "$work/table"; }
+corrected() { table 明細 && grep -q "^305	[^	]*	$today	.*修正\$" "$work/table"; }
 within 150 corrected || fail "明細 does not show 305's row of today corrected"
 table_has 修正履歴 "追加	305	$today" || fail "修正履歴 does not list the correction"
 save_through_dialog "Excel に保存" "$work/out/corrected.xlsx"

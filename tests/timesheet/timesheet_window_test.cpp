@@ -223,7 +223,7 @@ private slots:
         QStringList headers;
         for (int c = 0; c < detailRows(*window).columnCount(); ++c)
             headers << detailRows(*window).headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        QCOMPARE(headers.join(u','), QStringLiteral("社員番号,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意"));
+        QCOMPARE(headers.join(u','), QStringLiteral("社員番号,氏名,日付,出勤,退勤,外出回数,外出時間,勤務時間,時間外,深夜,休日,注意"));
     }
 
     void filterShowsOneEmployeeWhole_data()
@@ -374,7 +374,7 @@ private slots:
         answer(*window, mine);
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(saved.wait(10000));
-        rec::TimesheetRequest request{{clock_}, "2026-11", "", "", theirs.string(), "", "", "", ""};
+        rec::TimesheetRequest request{{clock_}, "2026-11", "", "", theirs.string(), "", "", "", "", ""};
         std::ostringstream out;
         std::ostringstream err;
         QCOMPARE(rec::runTimesheet(request, out, err), rec::exitFound);
@@ -509,6 +509,77 @@ private slots:
 
     // A clock appends through its own journal; the window shows the new
     // row without being asked.
+    // The 社員名簿: named in the left column, shown in its tab and edited
+    // there; the sheets follow a saved edit and a write from outside, and a
+    // list with a problem leaves the last good one in use.
+    void staffListEditedInItsTabAndTheSheetsFollow()
+    {
+        const fs::path staff = *dir_ / "staff.csv";
+        stampora::testing::writeBytes(staff, "社員番号,氏名,フリガナ,所属\r\n"
+                                             "0007,山田 太郎,ヤマダ タロウ,本店\r\n"
+                                             "12,佐藤 花子,サトウ ハナコ,本店\r\n"
+                                             "40,高橋 次郎,タカハシ ジロウ,\r\n");
+        auto window = open({clock_});
+        auto* field = window->findChild<QLineEdit*>(QStringLiteral("staffFile"));
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->accessibleName(), QStringLiteral("社員名簿"));
+        QCOMPARE(part<QPushButton>(*window, "chooseStaff")->text(), QStringLiteral("社員名簿…"));
+        field->setText(QString::fromStdString(staff.string()));
+        emit field->editingFinished();
+        QVERIFY(waitShown(*window));
+
+        const auto nameOf = [&](const QAbstractItemModel& model, const QString& number) {
+            for (int r = 0; r < model.rowCount(); ++r)
+                if (model.index(r, 0).data().toString() == number)
+                    return model.index(r, 1).data().toString();
+            return QStringLiteral("(none)");
+        };
+        QCOMPARE(nameOf(detailRows(*window), "0007"), QStringLiteral("山田 太郎"));
+        QCOMPARE(nameOf(detailRows(*window), "305"), QString());
+        // 40 never stamped: a 集計 row of zeros and a 出勤簿 in the chooser.
+        const QAbstractItemModel& totals = *part<QTableView>(*window, "集計")->model();
+        QCOMPARE(nameOf(totals, "40"), QStringLiteral("高橋 次郎"));
+        const QAbstractItemModel& employees = *part<QTableView>(*window, "社員")->model();
+        QStringList chooser;
+        for (int r = 0; r < employees.rowCount(); ++r)
+            chooser << employees.index(r, 0).data().toString();
+        QCOMPARE(chooser, QStringList({"0007 山田 太郎", "12 佐藤 花子", "40 高橋 次郎", "305", "4120"}));
+        // The filter finds a part of a name or of a フリガナ.
+        QLineEdit* filter = part<QLineEdit>(*window, "numberFilter");
+        for (const QString& typed : {QStringLiteral("ヤマダ"), QStringLiteral("太郎")}) {
+            filter->setText(typed);
+            const QAbstractItemModel* shown = part<QTableView>(*window, "明細")->model();
+            QVERIFY(shown->rowCount() > 0);
+            for (int r = 0; r < shown->rowCount(); ++r)
+                QCOMPARE(shown->index(r, 0).data().toString(), QStringLiteral("0007"));
+        }
+        filter->clear();
+
+        // The tab: the list's header in its order, a name changed and saved.
+        auto* tabs = part<QTabWidget>(*window, "sheets");
+        QTableView* table = part<QTableView>(*window, "社員名簿");
+        QCOMPARE(table->accessibleName(), QStringLiteral("社員名簿"));
+        QCOMPARE(tabs->tabText(tabs->indexOf(table->parentWidget())), QStringLiteral("社員名簿"));
+        QStringList header;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            header << table->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(header, QStringList({"社員番号", "氏名", "フリガナ", "所属"}));
+        QVERIFY(table->model()->setData(table->model()->index(0, 1), QStringLiteral("山田 一郎")));
+        part<QPushButton>(*window, "saveStaff")->click();
+        QVERIFY(waitShown(*window));
+        QCOMPARE(nameOf(detailRows(*window), "0007"), QStringLiteral("山田 一郎"));
+        QVERIFY(readBytes(staff).find("0007,山田 一郎,ヤマダ タロウ,本店\r\n") != std::string::npos);
+
+        // Saved from a spreadsheet: read again by itself.
+        stampora::testing::writeBytes(staff, "社員番号,氏名\n0007,山田 花子\n12,佐藤 花子\n");
+        QVERIFY(waitShown(*window));
+        QCOMPARE(nameOf(detailRows(*window), "0007"), QStringLiteral("山田 花子"));
+        // A list with a problem: the file and the line said, the names kept.
+        stampora::testing::writeBytes(staff, "社員番号,氏名\n0007,山田 花子\n0007,佐藤 花子\n");
+        QTRY_VERIFY(part<QLabel>(*window, "staffMessage")->text().contains(QStringLiteral("の 3 行目")));
+        QCOMPARE(nameOf(detailRows(*window), "0007"), QStringLiteral("山田 花子"));
+    }
+
     void followsAClockAppending()
     {
         auto window = open({clock_}, QDate::currentDate());
@@ -520,7 +591,7 @@ private slots:
         QCOMPARE(detailRows(*window).rowCount(), before + 1);
         part<QLineEdit>(*window, "numberFilter")->setText(QStringLiteral("9999"));
         QCOMPARE(part<QTableView>(*window, "明細")->model()->rowCount(), 1);
-        QCOMPARE(part<QTableView>(*window, "明細")->model()->index(0, 2).data().toString(),
+        QCOMPARE(part<QTableView>(*window, "明細")->model()->index(0, 3).data().toString(),
                  now.toString(QStringLiteral("HH:mm")));
     }
 
@@ -598,7 +669,7 @@ private slots:
         QVERIFY(table != nullptr);
         QCOMPARE(table->rowCount(), 81);
         QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("0007"));
-        QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("2026/11/02"));
+        QCOMPARE(table->cellAt(0, 2)->text(QAccessible::Name), QStringLiteral("2026/11/02"));
     }
 
     // Pay months closing on the 20th: the month shows its days, 集計 has one
@@ -630,7 +701,7 @@ private slots:
         QVERIFY(waitShown(*window));
         QCOMPARE(part<QLabel>(*window, "monthDays")->text(), QStringLiteral("2026/10/21〜2026/11/20"));
         for (int r = 0; r < totals.rowCount(); ++r)
-            QCOMPARE(totals.index(r, 1).data().toString(), QStringLiteral("2026/11"));
+            QCOMPARE(totals.index(r, 2).data().toString(), QStringLiteral("2026/11"));
         QCOMPARE(QSettings().value(QStringLiteral("figures/closingDay")).toInt(), 20);
         QCOMPARE(QSettings().value(QStringLiteral("figures/specialClause")).toBool(), true);
         for (const char* name : {"締め日", "協定の起算月", "特別条項あり"}) {
