@@ -1,6 +1,5 @@
 #include "records/agreement_sheet.h"
 
-#include "records/book_lines.h"
 #include "records/calendar.h"
 #include "records/cell_texts.h"
 #include "records/sheet_names.h"
@@ -64,7 +63,8 @@ const CellFormats& limitRowCells(const XlsxFormats& formats, const std::optional
 void writeAgreementSheet(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
                          const std::string& period, const std::filesystem::path& file)
 {
-    const std::vector<std::uint32_t> numbers = numbersWithRows(sheet.rows);
+    // Everyone on the sheets: with a 社員名簿, those employed without a stamp too.
+    const std::vector<std::uint32_t>& numbers = sheet.people;
     const AgreementSettings& agreement = sheet.settings.agreement;
     std::optional<std::int64_t> first;
     if (sheet.days) {

@@ -22,7 +22,7 @@ void limitCells(XlsxSheet& out, lxw_row_t r, lxw_col_t c, const std::optional<Li
 // line.
 const CellFormats& limitRowCells(const XlsxFormats& formats, const std::optional<LimitFigures>& limits);
 
-// The sheet 36協定: for each number with rows in the period, the twelve
+// The sheet 36協定: for each person on the sheets (Timesheet::people), the twelve
 // months of the agreement year that holds the period's last day. A4
 // landscape, one page wide, its header row on every page.
 void writeAgreementSheet(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
