@@ -4,6 +4,8 @@
 // the clock's journal (core/record_journal.cpp) on a file of its own.
 #include "records/corrections_append.h"
 
+#include "core/durable_write.h"
+#include "core/file_lock.h"
 #include "core/record_journal.h"
 #include "records/correction_time.h"
 #include "records/utf8_text.h"
@@ -110,22 +112,6 @@ int openCorrections(const std::filesystem::path& folder, const std::filesystem::
     return fd;
 }
 
-// Waits for the write lock on the whole file; true also where the file
-// system has no locks, as the journal does.
-bool lockFile(int fd)
-{
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    for (;;) {
-        if (::fcntl(fd, F_SETLKW, &lock) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
-    }
-}
-
 bool readFile(int fd, std::string& bytes)
 {
     char buffer[65536];
@@ -140,48 +126,6 @@ bool readFile(int fd, std::string& bytes)
             return false;
         }
     }
-}
-
-bool writeAll(int fd, std::string_view bytes, std::size_t& written)
-{
-    written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n > 0) {
-            written += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-    }
-    return true;
-}
-
-// Removes what this append added, while the file holds nothing after it.
-bool cutBack(int fd, off_t length, std::size_t added)
-{
-    struct stat now {};
-    if (::fstat(fd, &now) != 0 || now.st_size != length + static_cast<off_t>(added))
-        return false;
-    return ::ftruncate(fd, length) == 0 && ::fdatasync(fd) == 0;
-}
-
-bool syncDirectory(const std::filesystem::path& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // EINVAL: this file system has no directory sync; there is nothing to wait for.
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    return ::close(fd) == 0;
 }
 
 // What goes before the batch's lines, and the chain they continue, for a
@@ -288,7 +232,9 @@ void appendCorrections(const std::filesystem::path& folder, const CorrectionBatc
 
     const int fd = openCorrections(folder, path);
     std::string bytes;
-    if (!lockFile(fd) || !readFile(fd, bytes)) {
+    // Where the file system has no locks the lines go without one, as the
+    // clock's do.
+    if (lockWholeFile(fd, LockKind::Exclusive) == LockResult::Failed || !readFile(fd, bytes)) {
         const int error = errno;
         ::close(fd);
         fail(path, "読み込めません", error);
