@@ -1,12 +1,25 @@
 #include "core/durable_write.h"
 
 #include <cerrno>
+#include <csignal>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace stampora {
+
+void ignoreFileSizeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    });
+}
 
 bool writeAll(int fd, std::string_view bytes, std::size_t& written)
 {

@@ -11,6 +11,11 @@
 
 namespace stampora {
 
+// Past a file-size limit the kernel would kill the process in the middle
+// of a line; with SIGXFSZ ignored (once per process, by the first writer)
+// the write fails with EFBIG and is cut back instead.
+void ignoreFileSizeSignal();
+
 // Writes all of `bytes`, going on after a short write or a signal; false
 // with errno set on failure, `written` telling how much did go.
 bool writeAll(int fd, std::string_view bytes, std::size_t& written);

@@ -13,9 +13,7 @@
 #include "core/file_lock.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -25,19 +23,6 @@
 
 namespace stampora {
 namespace {
-
-void ignoreFileSizeSignal()
-{
-    // Past a file-size limit the kernel would kill the process in the middle
-    // of a line; ignored, the write fails with EFBIG and is cut back instead.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, nullptr);
-    });
-}
 
 struct Failure {
     int error = 0;

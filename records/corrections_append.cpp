@@ -11,8 +11,6 @@
 #include "records/utf8_text.h"
 
 #include <cerrno>
-#include <csignal>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -37,19 +35,6 @@ std::string describe(int error)
 [[noreturn]] void fail(const std::filesystem::path& path, std::string_view what, int error)
 {
     refuse(path, std::string(what) + "（" + describe(error) + "）");
-}
-
-void ignoreFileSizeSignal()
-{
-    // Past a file-size limit the kernel would kill the process in the middle
-    // of a line; ignored, the write fails with EFBIG and is cut back instead.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, nullptr);
-    });
 }
 
 // Why `text` cannot be one field: empty (when required), a line break or
