@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -90,8 +91,17 @@ std::string crossedWords(const LimitFigures& f, const Expected& e, const Agreeme
 void checkAgreementLimits(const Timesheet& sheet)
 {
     const AgreementSettings& agreement = sheet.settings.agreement;
+    // A month with rows lies within the records' months; a zero month of
+    // someone on a 社員名簿 may lie outside them.
+    std::set<Key> withRows;
+    for (const TimesheetRow& r : sheet.rows)
+        withRows.insert({r.number, monthsOf(payMonthOfDay(dayOfMinute(r.at), sheet.settings.closingDay))});
     for (const MonthTotal& total : sheet.totals) {
-        require(total.limits.has_value(), "a month total with rows has no 36協定 figures");
+        const Key key{total.number, std::int64_t{total.year} * 12 + total.month - 1};
+        require(total.limits.has_value() || withRows.count(key) == 0,
+                "a month total with rows has no 36協定 figures");
+        if (!total.limits)
+            continue;
         const LimitFigures& f = *total.limits;
         require(f.overtimeAndHoliday == f.overtime + f.holiday && f.monthsOver45 <= 12
                     && f.yearToDate >= f.overtime && (!f.average || *f.average >= 0),
@@ -113,6 +123,8 @@ void checkAgreementLimits(const Timesheet& sheet)
         }
     }
     for (const MonthTotal& total : sheet.totals) {
+        if (!total.limits)
+            continue;
         const std::int64_t month = std::int64_t{total.year} * 12 + total.month - 1;
         const LimitFigures& f = *total.limits;
         const Sums own = sums.count({total.number, month}) ? sums.at({total.number, month}) : Sums{};
