@@ -1,5 +1,6 @@
 #include "records_ui/controls.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -12,6 +13,17 @@
 QString withShortcut(const QString& what, const QKeySequence& keys)
 {
     return QStringLiteral("%1（%2）").arg(what, keys.toString(QKeySequence::NativeText));
+}
+
+QAction* addWindowShortcut(QWidget* owner, const QString& name, const QKeySequence& keys,
+                           QAbstractButton* button)
+{
+    auto* action = new QAction(name, owner);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    owner->addAction(action);
+    button->setToolTip(withShortcut(name, keys));
+    return action;
 }
 
 QPushButton* makeButton(const QString& caption, QWidget* parent)

@@ -4,7 +4,9 @@
 // table and message looks and behaves alike wherever it is.
 #include <QString>
 
+class QAbstractButton;
 class QAbstractItemModel;
+class QAction;
 class QFont;
 class QKeySequence;
 class QPushButton;
@@ -13,6 +15,11 @@ class QWidget;
 
 // A caption with its shortcut, as the tooltip shows it.
 QString withShortcut(const QString& what, const QKeySequence& keys);
+
+// An action whose shortcut works anywhere in `owner`'s window, added to
+// `owner` and named with its keys on `button`'s tooltip.
+QAction* addWindowShortcut(QWidget* owner, const QString& name, const QKeySequence& keys,
+                           QAbstractButton* button);
 
 // A push button that Enter in another control does not press.
 QPushButton* makeButton(const QString& caption, QWidget* parent);

@@ -137,12 +137,8 @@ void SourcePanel::createActions()
 {
     const auto action = [this](const QString& name, const QKeySequence& keys, QAbstractButton* button,
                                auto slot) {
-        auto* a = new QAction(name, this);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
+        QAction* a = addWindowShortcut(this, name, keys, button);
         connect(a, &QAction::triggered, this, slot);
-        button->setToolTip(withShortcut(name, keys));
         return a;
     };
     action(QStringLiteral("フォルダを追加"), QKeySequence(Qt::CTRL | Qt::Key_O), addFolderButton_,

@@ -112,12 +112,8 @@ void TimesheetWindow::createActions()
 {
     const auto action = [this](const QString& name, const QKeySequence& keys, QPushButton* button,
                                auto slot) {
-        auto* a = new QAction(name, this);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
+        QAction* a = addWindowShortcut(this, name, keys, button);
         connect(a, &QAction::triggered, this, slot);
-        button->setToolTip(withShortcut(name, keys));
         connect(button, &QPushButton::clicked, a, &QAction::trigger);
         return a;
     };
