@@ -9,10 +9,10 @@
 #include "core/record_journal.h"
 #include "records/correction_time.h"
 #include "records/utf8_text.h"
+#include "records/system_reason.h"
 
 #include <cerrno>
 #include <optional>
-#include <system_error>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -22,11 +22,6 @@
 namespace stampora::records {
 namespace {
 
-std::string describe(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
 [[noreturn]] void refuse(const std::filesystem::path& path, std::string_view why)
 {
     throw CorrectionError(path.string() + ": " + std::string(why));
@@ -34,7 +29,7 @@ std::string describe(int error)
 
 [[noreturn]] void fail(const std::filesystem::path& path, std::string_view what, int error)
 {
-    refuse(path, std::string(what) + "（" + describe(error) + "）");
+    refuse(path, std::string(what) + "（" + systemReason(error) + "）");
 }
 
 // Why `text` cannot be one field: empty (when required), a line break or

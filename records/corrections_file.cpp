@@ -7,10 +7,10 @@
 #include "records/correction_time.h"
 #include "records/sha256_text.h"
 #include "records/utf8_text.h"
+#include "records/system_reason.h"
 
 #include <array>
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,14 +134,9 @@ bool readHead(std::string_view bytes, CorrectionsFile& file)
     return false;
 }
 
-std::string describe(int error)
-{
-    return std::error_code(error, std::generic_category()).message();
-}
-
 [[noreturn]] void fail(const std::filesystem::path& path, std::string_view what, int error)
 {
-    throw CorrectionError(path.string() + ": " + std::string(what) + "（" + describe(error) + "）");
+    throw CorrectionError(path.string() + ": " + std::string(what) + "（" + systemReason(error) + "）");
 }
 
 bool lockShared(int fd)

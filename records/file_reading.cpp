@@ -1,6 +1,6 @@
 #include "records/file_reading.h"
 
-#include "core/error_text.h"
+#include "records/system_reason.h"
 #include "core/file_lock.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ private:
 void lockShared(int fd, const std::filesystem::path& file)
 {
     if (lockWholeFile(fd, LockKind::Shared) == LockResult::Failed)
-        throwReadError(file, "読み取りロックを取れません（" + errorText(errno) + "）");
+        throwReadError(file, "読み取りロックを取れません（" + systemReason(errno) + "）");
 }
 
 // The start of the line that holds `at` in `bytes`.
@@ -65,7 +65,7 @@ FileReading readAgainst(int fd, const std::filesystem::path& file, std::string_v
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throwReadError(file, "読めません（" + errorText(errno) + "）");
+            throwReadError(file, "読めません（" + systemReason(errno) + "）");
         }
         if (n == 0) {
             if (reading.offset == reference.size()) {
@@ -153,7 +153,7 @@ void FileBytes::readRest(int fd, std::size_t expected, const std::filesystem::pa
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throwReadError(file, "読めません（" + errorText(errno) + "）");
+            throwReadError(file, "読めません（" + systemReason(errno) + "）");
         }
         if (n == 0)
             return;
@@ -170,12 +170,12 @@ FileReading readWhole(const std::filesystem::path& file, FileBytes& bytes,
     if (fd < 0) {
         if (errno == ENOENT)
             return {};
-        throwReadError(file, "開けません（" + errorText(errno) + "）");
+        throwReadError(file, "開けません（" + systemReason(errno) + "）");
     }
     const FileHandle handle(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        throwReadError(file, "状態を読めません（" + errorText(errno) + "）");
+        throwReadError(file, "状態を読めません（" + systemReason(errno) + "）");
     if (S_ISDIR(info.st_mode))
         throwReadError(file, "ファイルではなくフォルダです");
     if (!S_ISREG(info.st_mode))
@@ -183,7 +183,7 @@ FileReading readWhole(const std::filesystem::path& file, FileBytes& bytes,
     lockShared(fd, file);
     // Its size once locked: a clock may have appended since the open.
     if (::fstat(fd, &info) != 0)
-        throwReadError(file, "状態を読めません（" + errorText(errno) + "）");
+        throwReadError(file, "状態を読めません（" + systemReason(errno) + "）");
     const auto size = static_cast<std::size_t>(info.st_size);
 
     if (!reference.empty())

@@ -1,6 +1,6 @@
 #include "records/output_file.h"
 
-#include "core/error_text.h"
+#include "records/system_reason.h"
 #include "core/record_journal.h"
 
 #include <cerrno>
@@ -71,7 +71,7 @@ ReplacingFile::~ReplacingFile()
 
 void ReplacingFile::fail(const std::string& what, int error) const
 {
-    throw OutputError(target_.string() + ": " + what + "（" + errorText(error) + "）");
+    throw OutputError(target_.string() + ": " + what + "（" + systemReason(error) + "）");
 }
 
 void ReplacingFile::write(std::string_view bytes)

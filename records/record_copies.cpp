@@ -1,6 +1,6 @@
 #include "records/record_copies.h"
 
-#include "core/error_text.h"
+#include "records/system_reason.h"
 #include "core/record_journal.h"
 #include "core/time_texts.h"
 #include "records/backup_comparison.h"
@@ -135,7 +135,7 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
 {
     struct stat info {};
     if (::stat(directory.c_str(), &info) != 0)
-        throwReadError(directory, "フォルダを開けません（" + errorText(errno) + "）");
+        throwReadError(directory, "フォルダを開けません（" + systemReason(errno) + "）");
     if (!S_ISDIR(info.st_mode))
         throwReadError(directory, "フォルダではありません");
 

@@ -3,10 +3,10 @@
 #include "core/cp932.h"
 #include "records/csv_fields.h"
 #include "records/output_file.h"
+#include "records/system_reason.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,7 +64,7 @@ std::string readBytes(const std::filesystem::path& path)
 {
     const auto fail = [&](int error) {
         throw StaffListError(path.string(), 0,
-                             "読めません（" + std::error_code(error, std::generic_category()).message()
+                             "読めません（" + systemReason(error)
                                  + "）");
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

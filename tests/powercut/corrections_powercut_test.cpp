@@ -96,7 +96,7 @@ protected:
                 || f.shown.find("writer ") != f.shown.rfind("writer "))
                 text += records::findingText(f) + "\n";
         for (const std::string& failure : ledger.failures)
-            if (failure.find("Input/output error") == std::string::npos)
+            if (failure.find("入出力エラーです") == std::string::npos)
                 text += "a writer failed otherwise than with the cut's EIO: " + failure + "\n";
         return text;
     }

@@ -206,7 +206,7 @@ TEST_F(Correct, AFolderThatCannotBeWrittenIsRefusedWithTheSystemsReason)
     const testing::ProgramResult result = correct("--add", "12", "2003-02-16 17:30", "退勤");
     fs::permissions(records, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("権限がありません"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(records / correctionsName));
     EXPECT_EQ(recordBytes(), before);
 }

@@ -189,7 +189,7 @@ TEST_F(StaffListFile, RefusesAFileThatCannotBeRead)
             } catch (const StaffListError& e) {
                 EXPECT_EQ(e.line(), 0);
                 EXPECT_EQ(std::string(e.what()),
-                          missing.string() + ": 読めません（No such file or directory）");
+                          missing.string() + ": 読めません（ファイルまたはフォルダがありません）");
                 throw;
             }
         },
@@ -201,7 +201,7 @@ TEST_F(StaffListFile, RefusesAFileThatCannotBeRead)
                 readStaffList(dir / "folder.csv");
             } catch (const StaffListError& e) {
                 EXPECT_EQ(std::string(e.what()),
-                          (dir / "folder.csv").string() + ": 読めません（Is a directory）");
+                          (dir / "folder.csv").string() + ": 読めません（フォルダです）");
                 throw;
             }
         },
