@@ -56,8 +56,14 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
     name += ".XXXXXX";
     std::string pattern = (folder / name).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0)
-        fail("一時ファイルを作れません", errno);
+    // The temporary file is this program's affair: the clerk hears of the
+    // folder they chose.
+    if (fd_ < 0) {
+        const int error = errno;
+        fail(error == ENOENT || error == ENOTDIR ? "保存先のフォルダがありません"
+                                                 : "保存先のフォルダにファイルを作れません",
+             error);
+    }
     temporary_ = pattern;
 }
 
