@@ -2,14 +2,12 @@
 // command line is read before Qt starts, so a wrong one is one line and
 // status 2 even where no window can show.
 #include "records/commands.h"
+#include "records_ui/japanese_texts.h"
 #include "records_ui/timesheet_window.h"
 #include "app/window_start.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -104,11 +102,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("stampora"));
     QApplication::setApplicationName(QString::fromLatin1(program));
     QApplication::setDesktopFileName(QStringLiteral("org.stampora.Timesheet"));
-    // Qt's own dialogs (files, printing) in Japanese, like the rest.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // Dates, the calendar and Qt's own dialogs (files, printing) in
+    // Japanese, like the rest, whatever LANG says.
+    speakJapanese(app);
     QIcon icon;
     for (const int size : {16, 32, 48})
         icon.addFile(QStringLiteral(":/icons/timesheet-%1.png").arg(size), QSize(size, size));

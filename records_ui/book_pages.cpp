@@ -263,10 +263,13 @@ void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y,
 
 } // namespace
 
-BookLayout layBookPages(const rec::Timesheet& sheet, double heightMm)
+BookLayout layBookPages(const rec::Timesheet& sheet, double heightMm, std::optional<std::uint32_t> only)
 {
     BookLayout layout;
-    layout.books = rec::attendanceBooks(sheet);
+    if (only)
+        layout.books.push_back(rec::attendanceBookOf(sheet, *only));
+    else
+        layout.books = rec::attendanceBooks(sheet);
     for (const rec::AttendanceBook& book : layout.books) {
         double rowMm = longestRowMm;
         const std::vector<std::size_t> counts = pageLines(book, heightMm, rowMm);
@@ -294,10 +297,11 @@ void setUpBookPage(QPagedPaintDevice& device)
                                      QPageLayout::Millimeter));
 }
 
-int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timesheet& sheet)
+int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timesheet& sheet,
+               std::optional<std::uint32_t> only)
 {
     Page page(painter, device);
-    const BookLayout layout = layBookPages(sheet, page.heightMm());
+    const BookLayout layout = layBookPages(sheet, page.heightMm(), only);
     const double width = page.widthMm();
     const rec::AttendanceBook* book = nullptr;
     std::array<double, rec::bookHeaders.size()> widths{};
@@ -335,8 +339,17 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
     return pageNumber;
 }
 
+int firstPageOf(QPagedPaintDevice& device, const rec::Timesheet& sheet, std::uint32_t number)
+{
+    const BookLayout layout = layBookPages(sheet, device.height() / (device.logicalDpiY() / 25.4));
+    for (std::size_t p = 0; p < layout.pages.size(); ++p)
+        if (layout.pages[p].book->number == number)
+            return static_cast<int>(p) + 1;
+    return 1;
+}
+
 void saveBooksPdf(const rec::Timesheet& sheet, const std::filesystem::path& file,
-                  const std::vector<std::filesystem::path>& folders)
+                  const std::vector<std::filesystem::path>& folders, std::optional<std::uint32_t> only)
 {
     if (sheet.people.empty())
         throw std::runtime_error(file.string() + ": 期間に記録のある社員がいないため、出勤簿がありません");
@@ -355,7 +368,7 @@ void saveBooksPdf(const rec::Timesheet& sheet, const std::filesystem::path& file
         QPainter painter;
         if (!painter.begin(&writer))
             throw std::runtime_error(file.string() + ": PDF を作れません");
-        paintBooks(painter, writer, sheet);
+        paintBooks(painter, writer, sheet, only);
         painter.end();
     }
     out.write(std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.data().size())));

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -43,8 +44,9 @@ struct BookLayout {
 };
 
 // Lays out the books of every employee with rows on pages `heightMm` tall
-// (within their margins).
-BookLayout layBookPages(const stampora::records::Timesheet& sheet, double heightMm);
+// (within their margins), or of `only` that employee.
+BookLayout layBookPages(const stampora::records::Timesheet& sheet, double heightMm,
+                        std::optional<std::uint32_t> only = std::nullopt);
 
 // The shade a line of days is drawn with, if any: the legal day off's.
 std::optional<QColor> lineShade(const stampora::records::BookDay& day);
@@ -52,12 +54,20 @@ std::optional<QColor> lineShade(const stampora::records::BookDay& day);
 // Sets A4 portrait and its margins on the device.
 void setUpBookPage(QPagedPaintDevice& device);
 
-// Draws the books of every employee with rows, on pages of `device`, which
-// the painter is already drawing on. Returns the number of pages drawn.
-int paintBooks(QPainter& painter, QPagedPaintDevice& device, const stampora::records::Timesheet& sheet);
+// Draws the books of every employee with rows (or of `only` that employee),
+// on pages of `device`, which the painter is already drawing on. Returns the
+// number of pages drawn.
+int paintBooks(QPainter& painter, QPagedPaintDevice& device, const stampora::records::Timesheet& sheet,
+               std::optional<std::uint32_t> only = std::nullopt);
+
+// The page, counted from 1, on which paintBooks of everyone starts the book
+// of `number` on `device`; 1 when it has none.
+int firstPageOf(QPagedPaintDevice& device, const stampora::records::Timesheet& sheet, std::uint32_t number);
 
 // Writes the books as a PDF to `file`, as the workbook is written: never over
 // a record file of `folders`, under a temporary name renamed into place when
 // complete. Throws std::runtime_error whose what() names the file and says why.
+// Only the book of `only`, when given.
 void saveBooksPdf(const stampora::records::Timesheet& sheet, const std::filesystem::path& file,
-                  const std::vector<std::filesystem::path>& folders);
+                  const std::vector<std::filesystem::path>& folders,
+                  std::optional<std::uint32_t> only = std::nullopt);

@@ -3,6 +3,7 @@
 #include "core/record_journal.h"
 #include "records/sheets.h"
 #include "records/calendar.h"
+#include "records/number_search.h"
 #include "records/table_shades.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
@@ -53,6 +54,9 @@ void NumberFilter::setNumber(const QString& number)
     if (number == number_)
         return;
     number_ = number;
+    const std::string typed = number.toStdString();
+    key_ = rec::numberKey(typed);
+    folded_ = QString::fromStdString(rec::foldWidth(typed));
     invalidateRowsFilter();
 }
 
@@ -61,15 +65,16 @@ bool NumberFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePare
     if (number_.isEmpty())
         return true;
     const QModelIndex number = sourceModel()->index(sourceRow, column_, sourceParent);
-    if (number.data().toString() == number_)
+    if (rec::numberKey(number.data().toString().toStdString()) == key_)
         return true;
     // A table whose number is not its first column has no 氏名 beside it.
     if (column_ != 0)
         return false;
     // A name is found by any part of it, as a clerk remembers it.
-    const QModelIndex name = sourceModel()->index(sourceRow, 1, sourceParent);
-    return name.data().toString().contains(number_, Qt::CaseInsensitive)
-        || number.data(KanaRole).toString().contains(number_, Qt::CaseInsensitive);
+    const QString name = sourceModel()->index(sourceRow, 1, sourceParent).data().toString();
+    const QString kana = number.data(KanaRole).toString();
+    return name.contains(folded_, Qt::CaseInsensitive) || kana.contains(folded_, Qt::CaseInsensitive)
+        || name.contains(number_, Qt::CaseInsensitive) || kana.contains(number_, Qt::CaseInsensitive);
 }
 
 QString TotalRows::numberAt(int row) const

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // 明細: one row per shift or lone stamp, the CSV's texts.
@@ -33,8 +34,10 @@ private:
     Reading reading_;
 };
 
-// Shows only the rows of one employee number, matched whole, or of the
-// employees whose 氏名 (column 1) or フリガナ holds the text; all when empty.
+// Shows only the rows of one employee number, matched whole as
+// numberMatches (records/number_search.h) matches it, or of the employees
+// whose 氏名 (column 1) or フリガナ holds the text, full-width letters and
+// digits typed as their ASCII; all when empty.
 class NumberFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -49,6 +52,8 @@ protected:
 
 private:
     QString number_;
+    std::string key_;   // numberKey of number_
+    QString folded_;    // foldWidth of number_
     int column_ = 0;
 };
 

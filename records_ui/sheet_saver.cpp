@@ -1,5 +1,6 @@
 #include "records_ui/sheet_saver.h"
 
+#include "records/file_holders.h"
 #include "records/output_file.h"
 #include "records/sheets.h"
 #include "records_ui/book_pages.h"
@@ -9,10 +10,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace rec = stampora::records;
 
@@ -40,6 +45,20 @@ bool hasFormat(const QString& path, rec::OutputFormat format)
     return rec::outputFormatOf(path.toStdString()) == format;
 }
 
+// A question whose safe answer, cancel, is the default and Escape's.
+bool confirm(QWidget* window, const QString& name, const QString& title, const QString& words,
+             const QString& yes)
+{
+    QMessageBox box(QMessageBox::Warning, title, words, QMessageBox::NoButton, window);
+    box.setObjectName(name);
+    QPushButton* go = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
 } // namespace
 
 SheetSaver::SheetSaver(QWidget* window) : QObject(window), window_(window)
@@ -56,7 +75,7 @@ void SheetSaver::saveExcel(const Reading& reading, const QString& period)
     const Format excel{QStringLiteral("Excel"), QStringLiteral("勤務表"), QStringLiteral("xlsx"),
                        {QStringLiteral("Excel ブック (*.xlsx)")},
                        [](const QString& path) { return hasFormat(path, rec::OutputFormat::Xlsx); }};
-    save(excel, period, [reading](const std::string& file, const QString&) {
+    save(excel, period, reading->sheet->rows.empty(), [reading](const std::string& file, const QString&) {
         rec::saveTimesheet(*reading->sheet, file, foldersOf(reading));
     });
 }
@@ -69,13 +88,13 @@ void SheetSaver::saveCsv(const Reading& reading, const QString& period)
     const Format csv{QStringLiteral("CSV"), QStringLiteral("勤務表"), QStringLiteral("csv"),
                      {QStringLiteral("CSV UTF-8 BOM 付き (*.csv)"), cp932},
                      [](const QString& path) { return hasFormat(path, rec::OutputFormat::Csv); }};
-    save(csv, period, [reading, cp932](const std::string& file, const QString& filter) {
+    save(csv, period, reading->sheet->rows.empty(), [reading, cp932](const std::string& file, const QString& filter) {
         const rec::CsvEncoding encoding = filter == cp932 ? rec::CsvEncoding::Cp932 : rec::CsvEncoding::Utf8;
         rec::saveTimesheet(*reading->sheet, file, foldersOf(reading), encoding);
     });
 }
 
-void SheetSaver::savePdf(const Reading& reading, const QString& period)
+void SheetSaver::savePdf(const Reading& reading, const QString& period, std::optional<std::uint32_t> only)
 {
     if (!reading || !reading->sheet || reading->sheet->rows.empty())
         return;
@@ -83,14 +102,23 @@ void SheetSaver::savePdf(const Reading& reading, const QString& period)
                      {QStringLiteral("PDF (*.pdf)")}, [](const QString& path) {
                          return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
                      }};
-    save(pdf, period, [reading](const std::string& file, const QString&) {
-        saveBooksPdf(*reading->sheet, file, foldersOf(reading));
+    const QString named =
+        only ? period + u'_' + QString::fromStdString(reading->sheet->numbers.text(*only)) : period;
+    save(pdf, named, false, [reading, only](const std::string& file, const QString&) {
+        saveBooksPdf(*reading->sheet, file, foldersOf(reading), only);
     });
 }
 
-void SheetSaver::save(const Format& format, const QString& period, Write write)
+void SheetSaver::save(const Format& format, const QString& period, bool empty, Write write)
 {
     if (busy())
+        return;
+    if (empty
+        && !confirm(window_, QStringLiteral("emptyPeriodQuestion"), QStringLiteral("記録のない期間"),
+                    QStringLiteral("期間 %1 には記録が 1 行もありません。見出しだけの空の%2を保存しますか？")
+                        .arg(period, format.what == QLatin1String("Excel") ? QStringLiteral("ブック")
+                                                                           : QStringLiteral(" CSV ")),
+                    QStringLiteral("空のまま保存")))
         return;
     QString filter = format.filters.front();
     const QString path = askPath(QStringLiteral("%1 に保存").arg(format.what),
@@ -104,6 +132,16 @@ void SheetSaver::save(const Format& format, const QString& period, Write write)
                         .arg(path, format.what, format.suffix));
         return;
     }
+    // Replaced under a program that has it open, the file loses that
+    // program's changes, or it writes its own over ours.
+    if (const std::optional<std::string> holder = rec::fileHolder(path.toStdString());
+        holder
+        && !confirm(window_, QStringLiteral("heldFileQuestion"), QStringLiteral("ほかのプログラムが開いています"),
+                    QStringLiteral("%1\n\n%2。\n置き換えると、そのプログラムで開いている内容とこのファイルが"
+                                   "食い違います。そのプログラムで閉じてから保存してください。")
+                        .arg(path, QString::fromStdString(*holder)),
+                    QStringLiteral("それでも置き換える")))
+        return;
     savingTo_ = path;
     emit started(path);
     watcher_.setFuture(QtConcurrent::run(

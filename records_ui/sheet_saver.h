@@ -3,7 +3,8 @@
 // Saves the timesheet shown as a workbook, as CSV or as the 出勤簿 in a
 // PDF, all in one way: ask for the path (a non-native dialog, so a path can
 // be typed; it starts in the folder of the last save), refuse a name that
-// does not end as the kind of file does, write off the window's thread, and
+// does not end as the kind of file does, ask before writing an empty period
+// or over a file another program has open, write off the window's thread, and
 // say how it went, with a message box when it failed. One save at a time.
 #include "records_ui/reading.h"
 
@@ -12,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -40,7 +43,10 @@ public:
     // happens while a save runs or when there is nothing to save.
     void saveExcel(const Reading& reading, const QString& period);
     void saveCsv(const Reading& reading, const QString& period);
-    void savePdf(const Reading& reading, const QString& period);
+    // The books of everyone, or of `only` that employee, its number then in
+    // the suggested name.
+    void savePdf(const Reading& reading, const QString& period,
+                 std::optional<std::uint32_t> only = std::nullopt);
 
 signals:
     void started(const QString& path);
@@ -53,7 +59,9 @@ private:
     // Writes `file`, throwing on failure; given the filter chosen.
     using Write = std::function<void(const std::string& file, const QString& filter)>;
 
-    void save(const Format& format, const QString& period, Write write);
+    // Asks first when the period has no rows (`empty`), and before replacing
+    // a file another program holds open.
+    void save(const Format& format, const QString& period, bool empty, Write write);
     QString askPath(const QString& caption, const QString& suggested, const QStringList& filters,
                     QString* chosenFilter);
     void finished();

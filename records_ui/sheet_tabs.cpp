@@ -223,8 +223,11 @@ void SheetTabs::showDetailCount()
 {
     const int all = detailModel_.rowCount();
     const int shown = detailFilter_.rowCount();
-    detailCountLabel_->setText(shown == all ? QStringLiteral("%1 行").arg(all)
-                                            : QStringLiteral("%1 行（全 %2 行のうち）").arg(shown).arg(all));
+    if (shown == 0 && all > 0)
+        detailCountLabel_->setText(QStringLiteral("該当なし（全 %1 行）").arg(all));
+    else
+        detailCountLabel_->setText(shown == all ? QStringLiteral("%1 行").arg(all)
+                                                : QStringLiteral("%1 行（全 %2 行のうち）").arg(shown).arg(all));
 }
 
 void SheetTabs::chooseEmployee(int row)
@@ -247,6 +250,7 @@ void SheetTabs::chooseEmployee(int row)
     } else {
         bookTitle_->setText(QStringLiteral("この期間に記録のある社員はいません"));
     }
+    emit bookEmployeeChanged();
 }
 
 void SheetTabs::showBookOf(const QString& number)

@@ -27,6 +27,8 @@ public:
     void showBookOf(const QString& number);
     // Says on the check's tab whether it found a problem.
     void markCheck(bool sound);
+    // The employee whose 出勤簿 the tab shows, if any.
+    std::optional<std::uint32_t> bookEmployee() const { return bookRows_.number(); }
 
     // The row of 明細 or the day of 出勤簿 chosen, on the tab in front.
     std::optional<CorrectionTarget> correctionTarget() const;
@@ -38,6 +40,10 @@ public:
     int employees() const { return employeeRows_.rowCount(); }
     // The controls that take focus, in order, the tabs themselves first.
     QList<QWidget*> focusOrder();
+
+signals:
+    // The 出勤簿 tab shows another employee, or none.
+    void bookEmployeeChanged();
 
 private:
     QWidget* createDetailPage();

@@ -2,7 +2,7 @@
 
 #include "records/check.h"
 #include "records/timesheet.h"
-#include "records_ui/book_pages.h"
+#include "records_ui/book_printing.h"
 #include "records_ui/correction_dialog.h"
 #include "records_ui/controls.h"
 #include "records_ui/qt_text.h"
@@ -13,12 +13,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -92,6 +90,14 @@ QHBoxLayout* TimesheetWindow::createButtons(QWidget* parent)
         if (b == reloadButton_)
             row->addSpacing(16);
     }
+    // For both 印刷 and PDF に保存: everyone's books or the one on screen.
+    printScope_ = new QComboBox(parent);
+    printScope_->setObjectName(QStringLiteral("printScope"));
+    printScope_->setAccessibleName(QStringLiteral("印刷と PDF の対象"));
+    printScope_->setToolTip(QStringLiteral("印刷と PDF に保存で、全員の出勤簿か、出勤簿タブに表示中の社員の出勤簿だけかを選びます"));
+    printScope_->addItems({QStringLiteral("全員"), QStringLiteral("表示中の社員だけ")});
+    printScope_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    row->addWidget(printScope_);
     row->addSpacing(16);
     correctButton_ = button(QStringLiteral("修正…"), QStringLiteral("correct"));
     row->addWidget(correctButton_);
@@ -180,7 +186,7 @@ void TimesheetWindow::createStatusBar()
 void TimesheetWindow::setFocusOrder()
 {
     QList<QWidget*> order{reloadButton_, excelButton_, csvButton_, printButton_, pdfButton_,
-                          correctButton_, correctionsSwitch_};
+                          printScope_, correctButton_, correctionsSwitch_};
     order << panel_->focusOrder() << tabs_->focusOrder() << staffPage_->focusOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -196,6 +202,7 @@ void TimesheetWindow::connectParts()
         statusBar()->showMessage(QStringLiteral("社員名簿を読めません: ") + why);
     });
     connect(&loader_, &SheetLoader::loaded, this, &TimesheetWindow::display);
+    connect(tabs_, &SheetTabs::bookEmployeeChanged, this, &TimesheetWindow::updatePrintScope);
     connect(&loader_, &SheetLoader::progressed, this, [this](int done, int steps, const QString& what) {
         progressBar_->setRange(0, steps);
         progressBar_->setValue(done);
@@ -352,24 +359,25 @@ void TimesheetWindow::saveExcel() { saver_->saveExcel(reading_, panel_->periodNa
 
 void TimesheetWindow::saveCsv() { saver_->saveCsv(reading_, panel_->periodName()); }
 
-void TimesheetWindow::savePdf() { saver_->savePdf(reading_, panel_->periodName()); }
+void TimesheetWindow::savePdf() { saver_->savePdf(reading_, panel_->periodName(), printedEmployee()); }
 
 void TimesheetWindow::print()
 {
-    if (!reading_ || !reading_->sheet || reading_->sheet->rows.empty())
-        return;
-    const Reading reading = reading_;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("出勤簿 %1").arg(panel_->periodName()));
-    setUpBookPage(printer);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("出勤簿の印刷プレビュー"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [reading](QPrinter* target) {
-        QPainter painter(target);
-        paintBooks(painter, *target, *reading->sheet);
-    });
-    preview.resize(900, 760);
-    preview.exec();
+    previewBooks(this, reading_, panel_->periodName(), printedEmployee(), tabs_->bookEmployee());
+}
+
+std::optional<std::uint32_t> TimesheetWindow::printedEmployee() const
+{
+    return printScope_->currentIndex() == 1 ? tabs_->bookEmployee() : std::nullopt;
+}
+
+// The second choice names the employee it prints.
+void TimesheetWindow::updatePrintScope()
+{
+    const std::optional<std::uint32_t> number = tabs_->bookEmployee();
+    const bool some = number && reading_ && reading_->sheet;
+    printScope_->setItemText(1, some ? QStringLiteral("社員 %1 だけ").arg(text(reading_->sheet->numbers.text(*number)))
+                                     : QStringLiteral("表示中の社員だけ"));
 }
 
 void TimesheetWindow::closeEvent(QCloseEvent* event)

@@ -15,11 +15,14 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -81,6 +84,9 @@ private:
     void showVerdict();
     void showFailures();
     void updateActions();
+    void updatePrintScope();
+    // The employee whose book alone 印刷 and PDF に保存 take, or none for everyone's.
+    std::optional<std::uint32_t> printedEmployee() const;
 
     SheetLoader loader_;
     StaffSource staff_;
@@ -96,6 +102,7 @@ private:
     QPushButton* csvButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
     QPushButton* pdfButton_ = nullptr;
+    QComboBox* printScope_ = nullptr;
     QPushButton* correctButton_ = nullptr;
     QCheckBox* correctionsSwitch_ = nullptr;
     QLabel* verdictMark_ = nullptr;

@@ -14,6 +14,7 @@
 #include "records/calendar.h"
 #include "records/folder_reading.h"
 #include "tests/support/sample_workplace.h"
+#include "records_ui/japanese_texts.h"
 #include "records_ui/timesheet_window.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     const stampora::testing::TempDir home;
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
     QApplication app(argc, argv);
+    speakJapanese(app);
     if (argc < 2) {
         std::fputs("usage: timesheet_shot OUT.png [TAB]\n", stderr);
         return 2;

@@ -234,7 +234,9 @@ private slots:
         QTest::newRow("all") << "" << "" << 81;
         QTest::newRow("12") << "12" << "12" << 20;
         QTest::newRow("spaces around") << " 305 " << "305" << 20;
-        QTest::newRow("a leading zero is part of the number") << "7" << "" << 0;
+        QTest::newRow("leading zeros left out") << "7" << "0007" << 21;
+        QTest::newRow("leading zeros added") << "0012" << "12" << 20;
+        QTest::newRow("full-width digits") << "３０５" << "305" << 20;
         QTest::newRow("part of a number matches nothing") << "1" << "" << 0;
     }
 
@@ -246,12 +248,18 @@ private slots:
         auto window = open({clock_});
         QLineEdit* filter = part<QLineEdit>(*window, "numberFilter");
         filter->setFocus();
-        QTest::keyClicks(filter, typed);
+        // Full-width digits come from an input method, committed whole.
+        if (typed.toLatin1() == typed.toUtf8())
+            QTest::keyClicks(filter, typed);
+        else
+            filter->insert(typed);
         const QAbstractItemModel* shown = part<QTableView>(*window, "明細")->model();
         QCOMPARE(shown->rowCount(), rows);
         for (int r = 0; r < shown->rowCount() && !only.isEmpty(); ++r)
             QCOMPARE(shown->index(r, 0).data().toString(), only);
-        QVERIFY(part<QLabel>(*window, "detailCount")->text().startsWith(QString::number(rows)));
+        const QString count = part<QLabel>(*window, "detailCount")->text();
+        QVERIFY2(count.startsWith(rows > 0 ? QString::number(rows) : QStringLiteral("該当なし")),
+                 qPrintable(count));
     }
 
     void bookListsEveryDayOfThePeriod_data()
