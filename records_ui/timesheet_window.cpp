@@ -95,7 +95,7 @@ QHBoxLayout* TimesheetWindow::createButtons(QWidget* parent)
     printScope_->setObjectName(QStringLiteral("printScope"));
     printScope_->setAccessibleName(QStringLiteral("印刷と PDF の対象"));
     printScope_->setToolTip(QStringLiteral("印刷と PDF に保存で、全員の出勤簿か、出勤簿タブに表示中の社員の出勤簿だけかを選びます"));
-    printScope_->addItems({QStringLiteral("全員"), QStringLiteral("表示中の社員だけ")});
+    printScope_->addItems({QStringLiteral("対象: 全員"), QStringLiteral("対象: 表示中の社員だけ")});
     printScope_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     row->addWidget(printScope_);
     row->addSpacing(16);
@@ -376,8 +376,8 @@ void TimesheetWindow::updatePrintScope()
 {
     const std::optional<std::uint32_t> number = tabs_->bookEmployee();
     const bool some = number && reading_ && reading_->sheet;
-    printScope_->setItemText(1, some ? QStringLiteral("社員 %1 だけ").arg(text(reading_->sheet->numbers.text(*number)))
-                                     : QStringLiteral("表示中の社員だけ"));
+    printScope_->setItemText(1, some ? QStringLiteral("対象: 社員 %1 だけ").arg(text(reading_->sheet->numbers.text(*number)))
+                                     : QStringLiteral("対象: 表示中の社員だけ"));
 }
 
 void TimesheetWindow::closeEvent(QCloseEvent* event)

@@ -126,7 +126,7 @@ private slots:
         auto window = openWindow({clock_});
         window->showBookOf(QStringLiteral("12"));
         auto* scope = windowPart<QComboBox>(*window, "printScope");
-        QCOMPARE(scope->itemText(1), QStringLiteral("社員 12 だけ"));
+        QCOMPARE(scope->itemText(1), QStringLiteral("対象: 社員 12 だけ"));
         scope->setFocus();
         QTest::keyClick(scope, Qt::Key_Down); // the keyboard's way to choose
         QCOMPARE(scope->currentIndex(), 1);
