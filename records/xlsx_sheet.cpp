@@ -65,11 +65,28 @@ std::string headerText(std::string_view text)
     return out;
 }
 
+// The library's reason in the clerk's words: its own texts are English.
+// The failures of files and memory are said plainly; the rest, which
+// only a fault of this program causes, keep the library's text beside.
+std::string xlsxReason(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "メモリが足りません";
+    case LXW_ERROR_CREATING_XLSX_FILE: return "ファイルを作れません";
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE: return "作業用の一時領域に書き込めないか、読めません";
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE: return "ファイルに書き込めません。ディスクの空きかファイルの大きさの制限を確かめてください";
+    default: return std::string("ブックの作成の誤り: ") + lxw_strerror(error);
+    }
+}
+
 // Throws SheetError for what the library reports.
 void check(lxw_error error, const std::filesystem::path& file)
 {
     if (error != LXW_NO_ERROR)
-        throw SheetError(file.string() + ": セルを書き込めません（" + lxw_strerror(error) + "）");
+        throw SheetError(file.string() + ": セルを書き込めません（" + xlsxReason(error) + "）");
 }
 
 } // namespace
@@ -95,7 +112,7 @@ void XlsxBook::close()
     const lxw_error error = workbook_close(book_);
     book_ = nullptr;
     if (error != LXW_NO_ERROR)
-        throw SheetError(file_.string() + ": ブックを書き込めません（" + lxw_strerror(error) + "）");
+        throw SheetError(file_.string() + ": ブックを書き込めません（" + xlsxReason(error) + "）");
 }
 
 XlsxFormats::XlsxFormats(lxw_workbook* book)

@@ -364,6 +364,25 @@ TEST_F(Cli, FailedOutputLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(contents(out).size(), 1u);
 }
 
+// The workbook's writer gives its reasons in English; the clerk reads them
+// in Japanese, about the file they chose.
+TEST_F(Cli, FailedWorkbookSaysWhyInJapanese)
+{
+    std::vector<std::string> many;
+    for (int n = 0; n < 300; ++n)
+        many.push_back(line(std::to_string(n), "2003/02/03 08:00", "出勤"));
+    testing::writeAll(records, many);
+    const testing::ProgramResult result =
+        run({"timesheet", records.string(), "-o", (out / "t.xlsx").string()}, {.fileSizeLimit = 4096});
+    EXPECT_EQ(result.status, 2);
+    // The writer's own line on standard error aside, ours is all Japanese.
+    const std::size_t ours = result.err.find("t.xlsx: ブックを書き込めません（ファイルに書き込めません。");
+    ASSERT_NE(ours, std::string::npos) << result.err;
+    const std::string said = result.err.substr(ours, result.err.find('\n', ours) - ours);
+    EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+    EXPECT_EQ(contents(out).size(), 0u);
+}
+
 TEST_F(Cli, FullStandardOutputIsAnError)
 {
     if (!fs::exists("/dev/full"))
