@@ -1,5 +1,6 @@
 #include "records_ui/sheet_saver.h"
 
+#include "records/cell_texts.h"
 #include "records/file_holders.h"
 #include "records/output_file.h"
 #include "records/sheets.h"
@@ -45,6 +46,15 @@ bool hasFormat(const QString& path, rec::OutputFormat format)
     return rec::outputFormatOf(path.toStdString()) == format;
 }
 
+// The period of a reading without rows, as the window shows it; empty
+// when there are rows to save.
+QString emptyPeriod(const Reading& reading)
+{
+    const rec::Timesheet& sheet = *reading->sheet;
+    return sheet.rows.empty() ? QString::fromStdString(rec::periodText(sheet.days.value_or(sheet.range)))
+                              : QString();
+}
+
 // A question whose safe answer, cancel, is the default and Escape's.
 bool confirm(QWidget* window, const QString& name, const QString& title, const QString& words,
              const QString& yes)
@@ -75,7 +85,7 @@ void SheetSaver::saveExcel(const Reading& reading, const QString& period)
     const Format excel{QStringLiteral("Excel"), QStringLiteral("勤務表"), QStringLiteral("xlsx"),
                        {QStringLiteral("Excel ブック (*.xlsx)")},
                        [](const QString& path) { return hasFormat(path, rec::OutputFormat::Xlsx); }};
-    save(excel, period, reading->sheet->rows.empty(), [reading](const std::string& file, const QString&) {
+    save(excel, period, emptyPeriod(reading), [reading](const std::string& file, const QString&) {
         rec::saveTimesheet(*reading->sheet, file, foldersOf(reading));
     });
 }
@@ -88,7 +98,7 @@ void SheetSaver::saveCsv(const Reading& reading, const QString& period)
     const Format csv{QStringLiteral("CSV"), QStringLiteral("勤務表"), QStringLiteral("csv"),
                      {QStringLiteral("CSV UTF-8 BOM 付き (*.csv)"), cp932},
                      [](const QString& path) { return hasFormat(path, rec::OutputFormat::Csv); }};
-    save(csv, period, reading->sheet->rows.empty(), [reading, cp932](const std::string& file, const QString& filter) {
+    save(csv, period, emptyPeriod(reading), [reading, cp932](const std::string& file, const QString& filter) {
         const rec::CsvEncoding encoding = filter == cp932 ? rec::CsvEncoding::Cp932 : rec::CsvEncoding::Utf8;
         rec::saveTimesheet(*reading->sheet, file, foldersOf(reading), encoding);
     });
@@ -104,19 +114,19 @@ void SheetSaver::savePdf(const Reading& reading, const QString& period, std::opt
                      }};
     const QString named =
         only ? period + u'_' + QString::fromStdString(reading->sheet->numbers.text(*only)) : period;
-    save(pdf, named, false, [reading, only](const std::string& file, const QString&) {
+    save(pdf, named, QString(), [reading, only](const std::string& file, const QString&) {
         saveBooksPdf(*reading->sheet, file, foldersOf(reading), only);
     });
 }
 
-void SheetSaver::save(const Format& format, const QString& period, bool empty, Write write)
+void SheetSaver::save(const Format& format, const QString& period, const QString& empty, Write write)
 {
     if (busy())
         return;
-    if (empty
+    if (!empty.isEmpty()
         && !confirm(window_, QStringLiteral("emptyPeriodQuestion"), QStringLiteral("記録のない期間"),
                     QStringLiteral("期間 %1 には記録が 1 行もありません。見出しだけの空の%2を保存しますか？")
-                        .arg(period, format.what == QLatin1String("Excel") ? QStringLiteral("ブック")
+                        .arg(empty, format.what == QLatin1String("Excel") ? QStringLiteral("ブック")
                                                                            : QStringLiteral(" CSV ")),
                     QStringLiteral("空のまま保存")))
         return;

@@ -59,9 +59,9 @@ private:
     // Writes `file`, throwing on failure; given the filter chosen.
     using Write = std::function<void(const std::string& file, const QString& filter)>;
 
-    // Asks first when the period has no rows (`empty`), and before replacing
-    // a file another program holds open.
-    void save(const Format& format, const QString& period, bool empty, Write write);
+    // Asks first when the period has no rows (`empty`, the period's text
+    // then), and before replacing a file another program holds open.
+    void save(const Format& format, const QString& period, const QString& empty, Write write);
     QString askPath(const QString& caption, const QString& suggested, const QStringList& filters,
                     QString* chosenFilter);
     void finished();

@@ -197,7 +197,7 @@ private slots:
         answerBox("emptyPeriodQuestion", QStringLiteral("キャンセル"), &words);
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(!words.isEmpty());
-        QVERIFY2(words.contains(QStringLiteral("2026-10")) && words.contains(QStringLiteral("記録が 1 行もありません")),
+        QVERIFY2(words.contains(QStringLiteral("2026/10/01〜2026/10/31")) && words.contains(QStringLiteral("記録が 1 行もありません")),
                  qPrintable(words));
         QCOMPARE(asked, 0);
         QVERIFY(!fs::exists(book));
