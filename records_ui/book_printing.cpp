@@ -65,7 +65,13 @@ void previewBooks(QWidget* window, const Reading& reading, const QString& period
                              return;
                          // The preview shows its pages once this returns.
                          const int first = firstPageOf(*target, *reading->sheet, *at);
-                         QTimer::singleShot(0, pages, [pages, first] { pages->setCurrentPage(first); });
+                         QTimer::singleShot(0, pages, [pages, first] {
+                             pages->setCurrentPage(first);
+                             // The dialog's page number and arrows follow
+                             // this signal only, which a page set by hand
+                             // does not send.
+                             emit pages->previewChanged();
+                         });
                      });
     reachByKeyboard(preview);
     preview.resize(900, 760);

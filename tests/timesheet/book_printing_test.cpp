@@ -7,6 +7,7 @@
 #include "tests/timesheet/window_fixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -73,11 +74,16 @@ private slots:
         int page = 0;
         int pages = 0;
         bool printFocused = false;
+        bool numberShown = false;
         bool asked = false;
         whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
             auto* view = preview->findChild<QPrintPreviewWidget*>();
             QTest::qWait(200);
             page = view->currentPage();
+            // The dialog's own page number says so too.
+            for (const QLineEdit* edit : preview->findChildren<QLineEdit*>())
+                if (edit->text() == QLatin1String("3"))
+                    numberShown = true;
             pages = view->pageCount();
             auto* button = preview->findChild<QToolButton*>(QStringLiteral("printButton"));
             printFocused = button != nullptr && button->hasFocus();
@@ -95,6 +101,7 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(pages, 4);
         QCOMPARE(page, 3);
+        QVERIFY(numberShown);
         QVERIFY(printFocused);
         QVERIFY(asked);
         const PdfText printed = readPdf(pdf);
