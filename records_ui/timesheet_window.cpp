@@ -376,8 +376,9 @@ void TimesheetWindow::updatePrintScope()
 {
     const std::optional<std::uint32_t> number = tabs_->bookEmployee();
     const bool some = number && reading_ && reading_->sheet;
-    printScope_->setItemText(1, some ? QStringLiteral("対象: 社員 %1 だけ").arg(text(reading_->sheet->numbers.text(*number)))
-                                     : QStringLiteral("対象: 表示中の社員だけ"));
+    printScope_->setItemText(
+        1, some ? QStringLiteral("対象: 社員 %1 だけ").arg(text(reading_->sheet->numbers.text(*number)))
+                : QStringLiteral("対象: 表示中の社員だけ"));
 }
 
 void TimesheetWindow::closeEvent(QCloseEvent* event)
