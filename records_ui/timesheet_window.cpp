@@ -96,7 +96,9 @@ QHBoxLayout* TimesheetWindow::createButtons(QWidget* parent)
     printScope_->setAccessibleName(QStringLiteral("印刷と PDF の対象"));
     printScope_->setToolTip(QStringLiteral("印刷と PDF に保存で、全員の出勤簿か、出勤簿タブに表示中の社員の出勤簿だけかを選びます"));
     printScope_->addItems({QStringLiteral("対象: 全員"), QStringLiteral("対象: 表示中の社員だけ")});
-    printScope_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide whoever it names: the row does not move when the employee changes.
+    printScope_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    printScope_->setMinimumContentsLength(18);
     row->addWidget(printScope_);
     row->addSpacing(16);
     correctButton_ = button(QStringLiteral("修正…"), QStringLiteral("correct"));
