@@ -73,14 +73,14 @@ TEST(PeriodFindings, SaysWhatTouchesTheFiguresAndWhatNot)
                                         "（1 回だけ数えています）　対処は確認を見てください");
 
     const testing::TempDir dir;
-    testing::writeAll(dir.path(), {line("305", "2026/11/02 09:00", "出勤"),
-                                   line("305", "2026/11/05 09:00", "外出"),
+    testing::writeAll(dir.path(), {line("305", "2026/11/01 18:00", "退勤"),
+                                   line("305", "2026/11/02 09:00", "出勤"),
                                    line("305", "2026/12/01 09:00", "出勤")});
     const std::optional<TimesheetReading> reading =
         readTimesheet({dir.path()}, monthRange(2026, 11), FigureSettings{});
     ASSERT_TRUE(reading && reading->sheet);
     const PeriodFindings november = periodFindings(*reading, monthRange(2026, 11));
-    // The 出勤 never closed and the lone 外出; December's open shift is not November's.
+    // The lone 退勤 and the 出勤 never closed; December's open shift is not November's.
     EXPECT_EQ(november.rowsToCorrect, 2u);
     EXPECT_EQ(november.brokenLines + november.differences + november.missingCopies, 0u);
 }
