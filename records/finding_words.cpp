@@ -7,9 +7,9 @@ std::string placed(FindingPlace place, std::string_view within)
 {
     switch (place) {
     case FindingPlace::Before:
-        return "表示している期間より前のことで、この期間の数字には影響しません";
+        return "期間より前のことで、この期間の数字には影響しません";
     case FindingPlace::After:
-        return "表示している期間より後のことで、この期間の数字には影響しません";
+        return "期間より後のことで、この期間の数字には影響しません";
     case FindingPlace::WholeFile:
     case FindingPlace::InPeriod:
         break;
@@ -68,16 +68,14 @@ std::string adviceText(const Finding& finding, FindingPlace place)
     case FindingKind::CopyLines:
         return "";
     case FindingKind::MissingCopy:
-        return "記録は残りのファイルから読んでいるので、数字に欠けはありません。"
-               "打刻機の記録フォルダを選んでいるか確かめてください";
+        return "残りのファイルから読んでいて、数字に欠けはありません。打刻機の記録フォルダか確かめてください";
     case FindingKind::Difference:
-        return placed(place, "同じ打刻を 1 回だけ数えているので、欠けた打刻はありません。対処は要りません");
+        return placed(place, "1 回だけ数えていて、欠けた打刻はありません。対処は要りません");
     case FindingKind::TornLine:
-        return placed(place, "停電などで書き込みが途中で止まった跡です。この打刻は読めず数字に入っていません。"
-                             "本人やタイムカードの控えで確かめ、要れば修正…で打刻を入れてください");
+        return placed(place, "停電などで書き込みが止まった跡です。この打刻は読めず数字に入っていません。"
+                             "手で確かめ、要れば修正…で入れてください");
     case FindingKind::BadLine:
-        return placed(place, "この行の打刻は読めず数字に入っていません。"
-                             "本人やタイムカードの控えで確かめ、要れば修正…で打刻を入れてください");
+        return placed(place, "この打刻は読めず数字に入っていません。手で確かめ、要れば修正…で入れてください");
     }
     return "";
 }

@@ -28,11 +28,10 @@ std::string adviceText(const Finding& finding, FindingPlace place);
 
 // The same for the rest of 確認's lines.
 inline constexpr std::string_view correctionFindingAdvice =
-    "この打刻修正は勤務表に入っていません。修正履歴で確かめ、修正…でもう一度入れてください";
+    "この修正は勤務表に入っていません。修正履歴で確かめ、修正…で入れ直してください";
 inline constexpr std::string_view readErrorAdvice =
-    "このフォルダからは勤務表を作れません。読めるようにするか、フォルダの一覧から外してください";
+    "勤務表を作れません。フォルダを読めるようにするか、一覧から外してください";
 inline constexpr std::string_view rowsToCorrectAdvice =
-    "打刻が欠けていて、この行の勤務時間を出せません。明細の「要修正のみ」で行を出し、"
-    "修正…（Ctrl+E）で欠けた打刻を入れてください";
+    "打刻が欠け、勤務時間を出せません。明細の「要修正のみ」で行を出し、修正…（Ctrl+E）で直してください";
 
 } // namespace stampora::records

@@ -290,28 +290,26 @@ void FindingRows::show(const Reading& reading)
                 rows_.push_back({{directory, ::text(stampora::recordFileNames[finding.copy]),
                                   finding.line > 0 ? QString::number(finding.line) : QString(),
                                   ::text(rec::plainKindText(finding.kind)),
-                                  ::text(rec::plainFaultText(finding)),
                                   ::text(rec::adviceText(finding, rec::placeOf(finding, period))),
-                                  ::text(finding.shown)},
+                                  ::text(rec::plainFaultText(finding)), ::text(finding.shown)},
                                  problem});
             }
             for (const rec::CorrectionFinding& finding : folder.check->correctionFindings)
                 rows_.push_back({{directory, ::text(rec::correctionsFileName),
                                   QString::number(finding.line), QStringLiteral("打刻修正"),
-                                  ::text(rec::findingText(finding)),
-                                  ::text(rec::correctionFindingAdvice), ::text(finding.shown)},
+                                  ::text(rec::correctionFindingAdvice),
+                                  ::text(rec::findingText(finding)), ::text(finding.shown)},
                                  true});
             counts_ += folder.check->counts;
         }
         if (!folder.error.empty()) {
             ++failed_;
             rows_.push_back({{directory, QString(), QString(), QStringLiteral("読めません"),
-                              ::text(folder.error), ::text(rec::readErrorAdvice), QString()},
+                              ::text(rec::readErrorAdvice), ::text(folder.error), QString()},
                              true});
         } else if (folder.check) {
-            rows_.push_back({{directory, QString(), QString(), QStringLiteral("結果"),
-                              ::text(rec::plainVerdictText(folder.check->counts)),
-                              QString(), QString()},
+            rows_.push_back({{directory, QString(), QString(), QStringLiteral("結果"), QString(),
+                              ::text(rec::plainVerdictText(folder.check->counts)), QString()},
                              !folder.check->counts.sound()});
         }
     }
@@ -321,8 +319,8 @@ void FindingRows::show(const Reading& reading)
         const rec::PeriodFindings found = rec::periodFindings(*reading, period);
         if (found.rowsToCorrect > 0)
             rows_.push_back({{QString(), QString(), QString(), QStringLiteral("要修正の行"),
-                              QStringLiteral("この期間の明細に %1 行").arg(found.rowsToCorrect),
-                              ::text(rec::rowsToCorrectAdvice), QString()},
+                              ::text(rec::rowsToCorrectAdvice),
+                              QStringLiteral("この期間の明細に %1 行").arg(found.rowsToCorrect), QString()},
                              true});
     }
 }
@@ -330,7 +328,7 @@ void FindingRows::show(const Reading& reading)
 std::span<const std::string_view> FindingRows::headers() const
 {
     static constexpr std::array<std::string_view, ColumnCount> names{
-        "フォルダ", "ファイル", "行", "種類", "内容", "対処", "行の中身"};
+        "フォルダ", "ファイル", "行", "種類", "対処", "内容", "行の中身"};
     return names;
 }
 

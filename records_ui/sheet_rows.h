@@ -164,10 +164,11 @@ private:
 
 // 確認: per folder, each copy's lines or its absence, every bad line and
 // every difference with file and line, the folder's verdict, or why it could
-// not be read.
+// not be read; then the period's rows to correct. Each with 対処.
 class FindingRows : public RowSource {
 public:
-    enum Column { Folder, File, Line, Kind, What, Advice, Shown, ColumnCount };
+    // What to do comes before the details, to be read first.
+    enum Column { Folder, File, Line, Kind, Advice, What, Shown, ColumnCount };
     void show(const Reading& reading);
     // All folders' counts together, and whether any folder failed.
     const stampora::records::FolderCheck& counts() const { return counts_; }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace rec = stampora::records;
 
@@ -240,8 +241,10 @@ void SheetTabs::display(const Reading& reading)
         fitColumns(view);
     // A long folder path shows its ends; the whole of it is in the tooltip.
     QHeaderView* findingHeader = findingView_->horizontalHeader();
-    findingHeader->resizeSection(FindingRows::Folder,
-                                 std::min(findingHeader->sectionSize(FindingRows::Folder), 220));
+    // What to do is cut too, so that the details beside it stay in view;
+    // the whole of each is in its tooltip.
+    for (const auto& [column, widest] : {std::pair(FindingRows::Folder, 180), std::pair(FindingRows::Advice, 420)})
+        findingHeader->resizeSection(column, std::min(findingHeader->sectionSize(column), widest));
     detailView_->verticalScrollBar()->setValue(detailScroll);
 
     const int row = employeeRows_.rowOf(employee);

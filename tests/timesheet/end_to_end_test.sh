@@ -80,7 +80,7 @@ click_control() {
 # 確認: the torn last line of .dat and the record .bak lacks, with file and line.
 within 200 table_has 確認 "stampora.dat	281	途中で切れた行" \
     || fail "確認 does not show the torn line of stampora.dat"
-grep -Fq "stampora.dat	10	控えの食い違い	stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目" \
+grep -q "stampora.dat	10	控えの食い違い	[^	]*	stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目" \
     "$work/table" || fail "確認 does not show the copy difference"
 texts
 # Both lie in last month: the line on top, of this month, names them apart.

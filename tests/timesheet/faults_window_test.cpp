@@ -146,8 +146,8 @@ private slots:
         QCOMPARE(part<QLabel>(*window, "verdictMark")->text(), QStringLiteral("●"));
         QStringList torn = tornRow(*window);
         QCOMPARE(torn.mid(1, 3), QStringList({"stampora.dat", "9", "途中で切れた行"}));
-        QCOMPARE(torn[4], QStringLiteral("最後の行が書き込みの途中で切れています"));
-        QVERIFY2(torn[5].startsWith(QStringLiteral("表示している期間より後のことで")), qPrintable(torn[5]));
+        QCOMPARE(torn[5], QStringLiteral("最後の行が書き込みの途中で切れています"));
+        QVERIFY2(torn[4].startsWith(QStringLiteral("期間より後のことで")), qPrintable(torn[4]));
 
         window->stepMonth(1);
         QVERIFY(waitShown(*window));
@@ -155,8 +155,8 @@ private slots:
                  QStringLiteral("この期間の数字に関わるもの: 読めない行 1　対処は確認を見てください"));
         QCOMPARE(part<QLabel>(*window, "verdictMark")->text(), QStringLiteral("▲"));
         torn = tornRow(*window);
-        QVERIFY2(torn[5].startsWith(QStringLiteral("停電などで書き込みが途中で止まった跡です")), qPrintable(torn[5]));
-        QVERIFY(torn[5].contains(QStringLiteral("修正…")));
+        QVERIFY2(torn[4].startsWith(QStringLiteral("停電などで書き込みが止まった跡です")), qPrintable(torn[4]));
+        QVERIFY(torn[4].contains(QStringLiteral("修正…")));
     }
 
     // A 出勤 never closed needs a correction; a short break is a notice.
@@ -195,8 +195,9 @@ private slots:
 
         const QAbstractItemModel& check = *part<QTableView>(*window, "確認")->model();
         const QStringList last = rowTexts(check, check.rowCount() - 1);
-        QCOMPARE(last.mid(3, 2), QStringList({"要修正の行", "この期間の明細に 1 行"}));
-        QVERIFY(last[5].contains(QStringLiteral("要修正のみ")));
+        QCOMPARE(last[3], QStringLiteral("要修正の行"));
+        QVERIFY(last[4].contains(QStringLiteral("要修正のみ")));
+        QCOMPARE(last[5], QStringLiteral("この期間の明細に 1 行"));
     }
 
     // 要修正 follows 注意のある行 in 集計 and in the 出勤簿 tab's totals,

@@ -473,8 +473,8 @@ private slots:
         QVERIFY(!part<QPushButton>(*window, "excel")->isEnabled());
         QVERIFY(part<QLabel>(*window, "verdict")->text().startsWith(QStringLiteral("問題あり")));
         QVERIFY(shownRows(*part<QTableView>(*window, "確認")->model()).contains(
-            QStringList({QString::fromStdString(clock_.string()), "", "", "読めません", reason,
-                         QString::fromUtf8(rec::readErrorAdvice.data(), rec::readErrorAdvice.size()), ""})));
+            QStringList({QString::fromStdString(clock_.string()), "", "", "読めません",
+                         QString::fromUtf8(rec::readErrorAdvice.data(), rec::readErrorAdvice.size()), reason, ""})));
         box->accept();
 
         fs::remove(clock_ / "stampora.bak");
@@ -492,22 +492,23 @@ private slots:
         const QList<QStringList> rows = shownRows(*part<QTableView>(*window, "確認")->model());
         const QString folder = QString::fromStdString(clock_.string());
         QCOMPARE(rows.size(), 7);
-        QCOMPARE(rows[0], QStringList({folder, "stampora.dat", "", "行数", "280行、空の記録0件", "", ""}));
-        QCOMPARE(rows[1][4], QStringLiteral("279行、空の記録0件"));
-        // In plain words, with what it means for pay and what to do.
-        QCOMPARE(rows[3].mid(1, 4), QStringList({"stampora.dat", "281", "途中で切れた行",
-                                                 "最後の行が書き込みの途中で切れています"}));
-        QVERIFY(rows[3][5].startsWith(QStringLiteral("停電などで")));
+        QCOMPARE(rows[0], QStringList({folder, "stampora.dat", "", "行数", "", "280行、空の記録0件", ""}));
+        QCOMPARE(rows[1][5], QStringLiteral("279行、空の記録0件"));
+        // In plain words, with what it means for pay and what to do first.
+        QCOMPARE(rows[3].mid(1, 3), QStringList({"stampora.dat", "281", "途中で切れた行"}));
+        QVERIFY(rows[3][4].startsWith(QStringLiteral("停電などで")));
+        QCOMPARE(rows[3][5], QStringLiteral("最後の行が書き込みの途中で切れています"));
         QCOMPARE(rows[4].mid(1, 3), QStringList({"stampora.dat", "10", "控えの食い違い"}));
-        QCOMPARE(rows[4][4], QStringLiteral("stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目"));
-        QVERIFY(rows[4][5].contains(QStringLiteral("1 回だけ数えている")));
-        QCOMPARE(rows[5].mid(3, 2), QStringList({"結果", "ないファイル 0、読めない行 0、途中で切れた行 1、控えの食い違い 1"}));
+        QVERIFY(rows[4][4].contains(QStringLiteral("1 回だけ数えて")));
+        QCOMPARE(rows[4][5], QStringLiteral("stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目"));
+        QCOMPARE(rows[5][3], QStringLiteral("結果"));
+        QCOMPARE(rows[5][5], QStringLiteral("ないファイル 0、読めない行 0、途中で切れた行 1、控えの食い違い 1"));
         QCOMPARE(rows[6][3], QStringLiteral("要修正の行"));
         // 305's 2 h and more of overtime a day cross 45 h in the month.
         QCOMPARE(part<QLabel>(*window, "verdict")->text(),
                  QStringLiteral("この期間の数字に関わるもの: 要修正の行 %1、読めない行 1、"
                                 "控えの食い違い 1（1 回だけ数えています）　対処は確認を見てください"
-                                "　▲ 36協定の上限超過 1 人").arg(rows[6][4].section(u' ', 1, 1)));
+                                "　▲ 36協定の上限超過 1 人").arg(rows[6][5].section(u' ', 1, 1)));
         QCOMPARE(part<QLabel>(*window, "verdictMark")->text(), QStringLiteral("▲"));
 
         const fs::path sound = *dir_ / "sound";
@@ -518,7 +519,7 @@ private slots:
         // Sound files: what is left is the rows whose stamps are missing.
         QCOMPARE(part<QLabel>(*window, "verdict")->text(),
                  QStringLiteral("この期間の数字に関わるもの: 要修正の行 %1　対処は確認を見てください"
-                                "　▲ 36協定の上限超過 1 人").arg(rows[6][4].section(u' ', 1, 1)));
+                                "　▲ 36協定の上限超過 1 人").arg(rows[6][5].section(u' ', 1, 1)));
     }
 
     // A clock appends through its own journal; the window shows the new
