@@ -144,11 +144,11 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
     for (std::size_t c = 0; c < 3; ++c) {
         if (folder.copies[c].badLines.empty())
             continue;
-        const LineDays lineDays(folder.copies[c]);
-        for (const BadLine& bad : folder.copies[c].badLines) {
+        const std::vector<DateRange> days = badLineDays(folder.copies[c]);
+        for (std::size_t k = 0; k < days.size(); ++k) {
+            const BadLine& bad = folder.copies[c].badLines[k];
             out.findings.push_back({bad.torn ? FindingKind::TornLine : FindingKind::BadLine, c,
-                                    bad.line, faultText(bad), bad.shown,
-                                    lineDays.around(bad)});
+                                    bad.line, faultText(bad), bad.shown, days[k]});
             out.findings.back().fault = bad.fault;
             ++out.badLinesOf[c];
             ++check.badLines;

@@ -112,7 +112,7 @@ struct Finding {
     std::string what;         // in Japanese: the count, the reason, or where each copy holds it
     std::string shown;        // the line's bytes, or the record, safe to print; may be empty
     // The days it is about: a difference's record's day; a bad line's,
-    // as LineDays bounds them (finding_period.h); none for a whole file.
+    // as badLineDays bounds them (finding_period.h); none for a whole file.
     DateRange days;
     LineFault fault = LineFault::None; // a bad line's
 };

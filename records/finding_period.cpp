@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 
 namespace stampora::records {
 namespace {
@@ -15,11 +14,10 @@ std::optional<std::int64_t> readableDay(const std::string& shown)
     constexpr std::size_t length = 10;
     for (std::size_t i = 0; i + length <= shown.size(); ++i) {
         const std::string_view part(shown.data() + i, length);
-        const bool shaped = std::all_of(part.begin(), part.end(), [&, k = 0](char c) mutable {
-            const bool slash = k == 4 || k == 7;
-            ++k;
-            return slash ? c == '/' : std::isdigit(static_cast<unsigned char>(c)) != 0;
-        });
+        bool shaped = true;
+        for (std::size_t k = 0; k < length && shaped; ++k)
+            shaped = k == 4 || k == 7 ? part[k] == '/'
+                                      : std::isdigit(static_cast<unsigned char>(part[k])) != 0;
         if (!shaped)
             continue;
         if (const std::optional<LocalDateTime> t = parseStampTime(std::string(part) + " 00:00"))
@@ -42,28 +40,43 @@ void add(std::string& out, const std::string& part)
 
 } // namespace
 
-LineDays::LineDays(const RecordCopy& copy)
+std::vector<DateRange> badLineDays(const RecordCopy& copy)
 {
-    // The stamps are in record order; the copy's bad lines need them by line.
-    days_.reserve(copy.stamps->size());
-    for (const Stamp& stamp : *copy.stamps)
-        if (!stamp.empty())
-            days_.emplace_back(stamp.line, stamp.day);
-    std::sort(days_.begin(), days_.end());
-}
-
-DateRange LineDays::around(const BadLine& bad) const
-{
-    if (const std::optional<std::int64_t> day = readableDay(bad.shown))
-        return {day, day};
-    DateRange days;
-    const auto after = std::lower_bound(days_.begin(), days_.end(),
-                                        std::pair<std::uint32_t, std::int64_t>(bad.line, 0),
-                                        [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (after != days_.begin())
-        days.from = std::prev(after)->second;
-    if (after != days_.end())
-        days.to = after->second;
+    const std::vector<BadLine>& bad = copy.badLines; // in file order
+    struct Near {
+        std::uint32_t line = 0;
+        std::optional<std::int64_t> day;
+    };
+    // The nearest record above and below each bad line. A record lies in
+    // the gap before the first bad line past it, and after the one before.
+    std::vector<Near> above(bad.size());
+    std::vector<Near> below(bad.size());
+    for (const Stamp& stamp : *copy.stamps) {
+        if (stamp.empty())
+            continue;
+        const auto next = std::upper_bound(bad.begin(), bad.end(), stamp.line,
+                                           [](std::uint32_t line, const BadLine& b) { return line < b.line; });
+        const auto j = static_cast<std::size_t>(next - bad.begin());
+        if (j < bad.size() && (!above[j].day || stamp.line > above[j].line))
+            above[j] = {stamp.line, stamp.day};
+        if (j > 0 && (!below[j - 1].day || stamp.line < below[j - 1].line))
+            below[j - 1] = {stamp.line, stamp.day};
+    }
+    // A run of bad lines shares the records around the run.
+    for (std::size_t j = 1; j < bad.size(); ++j)
+        if (!above[j].day)
+            above[j] = above[j - 1];
+    for (std::size_t j = bad.size(); j-- > 1;)
+        if (!below[j - 1].day)
+            below[j - 1] = below[j];
+    std::vector<DateRange> days;
+    days.reserve(bad.size());
+    for (std::size_t j = 0; j < bad.size(); ++j) {
+        if (const std::optional<std::int64_t> day = readableDay(bad[j].shown))
+            days.push_back({day, day});
+        else
+            days.push_back({above[j].day, below[j].day});
+    }
     return days;
 }
 

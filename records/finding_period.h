@@ -20,21 +20,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace stampora::records {
 
-// The days of a copy's records by their lines, to bound its bad lines'.
-class LineDays {
-public:
-    explicit LineDays(const RecordCopy& copy);
-    // The days a bad line can be about, each end open when unknown.
-    DateRange around(const BadLine& bad) const;
-
-private:
-    std::vector<std::pair<std::uint32_t, std::int64_t>> days_; // line, day; by line
-};
+// The days each of a copy's bad lines can be about, in the order of its
+// badLines, each end open when unknown. One pass over its records, holding
+// nothing per record.
+std::vector<DateRange> badLineDays(const RecordCopy& copy);
 
 enum class FindingPlace {
     WholeFile, // about a file as a whole: its line count, its absence

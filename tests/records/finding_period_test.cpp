@@ -22,7 +22,7 @@ const std::string oct31 = line("305", "2026/10/31 09:00", "出勤");
 struct PlaceCase {
     std::string name;
     std::string dat;            // .dat's bytes; the other copies are its records alone
-    FindingPlace inNovember;    // its one bad line's place, November shown
+    std::vector<FindingPlace> inNovember; // its bad lines' places, November shown
 };
 
 class Place : public ::testing::TestWithParam<PlaceCase> {};
@@ -37,23 +37,28 @@ TEST_P(Place, BadLinesArePlacedByTheirDateOrTheirNeighbours)
     for (const Finding& finding : found.findings)
         if (finding.kind == FindingKind::BadLine || finding.kind == FindingKind::TornLine)
             places.push_back(placeOf(finding, monthRange(2026, 11)));
-    EXPECT_EQ(places, std::vector<FindingPlace>{GetParam().inNovember});
+    EXPECT_EQ(places, GetParam().inNovember);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Findings, Place,
     ::testing::Values(
         // A power cut after December's stamps, the date itself cut off.
-        PlaceCase{"TornAfterThePeriod", nov30 + dec12 + "\"305\",\"2026/12/1", FindingPlace::After},
+        PlaceCase{"TornAfterThePeriod", nov30 + dec12 + "\"305\",\"2026/12/1", {FindingPlace::After}},
         // Its own date is readable, and wins over its neighbour's.
-        PlaceCase{"TornWithItsDate", dec12 + "\"305\",\"2026/11/30 1", FindingPlace::InPeriod},
+        PlaceCase{"TornWithItsDate", dec12 + "\"305\",\"2026/11/30 1", {FindingPlace::InPeriod}},
         PlaceCase{"BadLineBetweenNovemberAndDecember", nov30 + "garbage\r\n" + dec12,
-                  FindingPlace::InPeriod},
-        PlaceCase{"BadLineBeforeThePeriod", oct31 + "garbage\r\n" + oct31, FindingPlace::Before},
+                  {FindingPlace::InPeriod}},
+        // A run of them shares the records around it.
+        PlaceCase{"BadLinesInARunAfterThePeriod", dec12 + "x\r\n" + "y\r\n" + dec12,
+                  {FindingPlace::After, FindingPlace::After}},
+        PlaceCase{"BadLinesOnEitherSideOfNovember", oct31 + "x\r\n" + nov30 + "y\r\n" + dec12,
+                  {FindingPlace::InPeriod, FindingPlace::InPeriod}},
+        PlaceCase{"BadLineBeforeThePeriod", oct31 + "garbage\r\n" + oct31, {FindingPlace::Before}},
         PlaceCase{"BadLineInDecember", dec12 + "\"305\",\"2026/13/01 09:00\",\"出勤\"\r\n" + dec12,
-                  FindingPlace::After},
+                  {FindingPlace::After}},
         // Nothing to place it by: it may touch the figures.
-        PlaceCase{"BadLineAlone", "garbage\r\n", FindingPlace::InPeriod}),
+        PlaceCase{"BadLineAlone", "garbage\r\n", {FindingPlace::InPeriod}}),
     [](const auto& param) { return param.param.name; });
 
 // The line on top: what touches the period's figures, and apart what does
