@@ -26,6 +26,11 @@ inline constexpr std::array<std::string_view, bookTotalColumns> bookTotalHeaders
     return headers;
 }();
 
+// The seals that confirm a book, under their heading: the employee's and
+// that of whoever is in charge, a box each.
+inline constexpr std::string_view sealHeading = "確認印";
+inline constexpr std::array<std::string_view, 2> sealBoxes{"本人", "責任者"};
+
 // A line of the book: a day, with one of its rows or none.
 struct BookDay {
     BookLine line;

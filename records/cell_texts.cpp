@@ -205,7 +205,8 @@ std::array<std::string, totalHeaders.size()> totalTexts(const MonthTotal& total,
             durationText(total.overtimeOver60),
             durationText(total.holiday),
             durationText(total.lateNight),
-            std::to_string(total.flaggedRows)};
+            std::to_string(total.flaggedRows),
+            std::to_string(total.correctionRows)};
 }
 
 std::array<std::string, 5> limitTexts(const std::optional<LimitFigures>& limits)

@@ -24,8 +24,9 @@ namespace stampora::records {
 inline constexpr std::array<std::string_view, 12> detailHeaders{
     "社員番号", "氏名", "日付", "出勤", "退勤", "外出回数", "外出時間", "勤務時間",
     "時間外", "深夜", "休日", "注意"};
-inline constexpr std::array<std::string_view, 10> totalHeaders{
-    "社員番号", "氏名", "月", "出勤日数", "勤務時間", "時間外", "60時間超", "休日", "深夜", "注意のある行"};
+inline constexpr std::array<std::string_view, 11> totalHeaders{
+    "社員番号", "氏名", "月", "出勤日数", "勤務時間", "時間外", "60時間超", "休日", "深夜", "注意のある行",
+    "要修正"};
 // 集計's columns after totalHeaders: the month's 36協定 figures.
 inline constexpr std::array<std::string_view, 5> limitHeaders{
     "時間外+休日", "平均（2〜6か月）", "年度累計", "45時間超の回数", "上限"};

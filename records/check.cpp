@@ -1,6 +1,7 @@
 #include "records/check.h"
 
 #include "core/record_journal.h"
+#include "records/finding_period.h"
 #include "records/number_table.h"
 #include "records/record_copies.h"
 #include "records/shown_texts.h"
@@ -130,20 +131,25 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
         const RecordCopy& copy = folder.copies[c];
         out.files[c] = copy.path;
         if (!copy.exists) {
-            out.findings.push_back({FindingKind::MissingCopy, c, 0, "ファイルがありません", ""});
+            out.findings.push_back({FindingKind::MissingCopy, c, 0, "ファイルがありません", "", {}});
             ++check.missingCopies;
             continue;
         }
         out.findings.push_back({FindingKind::CopyLines, c, 0,
                                 std::to_string(copy.lines) + "行、空の記録"
                                     + std::to_string(copy.emptyRecords) + "件",
-                                ""});
+                                "", {}});
         check.emptyRecords += copy.emptyRecords;
     }
     for (std::size_t c = 0; c < 3; ++c) {
-        for (const BadLine& bad : folder.copies[c].badLines) {
+        if (folder.copies[c].badLines.empty())
+            continue;
+        const std::vector<DateRange> days = badLineDays(folder.copies[c]);
+        for (std::size_t k = 0; k < days.size(); ++k) {
+            const BadLine& bad = folder.copies[c].badLines[k];
             out.findings.push_back({bad.torn ? FindingKind::TornLine : FindingKind::BadLine, c,
-                                    bad.line, faultText(bad), bad.shown});
+                                    bad.line, faultText(bad), bad.shown, days[k]});
+            out.findings.back().fault = bad.fault;
             ++out.badLinesOf[c];
             ++check.badLines;
             if (bad.torn)
@@ -151,7 +157,8 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
         }
     }
     for (const CopyDifference& difference : differences(folder)) {
-        Finding finding{FindingKind::Difference, 3, 0, "", shownRecord(difference.record, numbers)};
+        Finding finding{FindingKind::Difference, 3, 0, "", shownRecord(difference.record, numbers),
+                        {difference.record.day, difference.record.day}};
         const char* separator = "";
         for (std::size_t c = 0; c < 3; ++c) {
             if (finding.copy == 3 && !difference.lines[c].empty()) {

@@ -2,6 +2,7 @@
 
 // The check of one folder's three copies: the bad lines of each, and every
 // record that one copy holds more often than another.
+#include "records/calendar.h"
 #include "records/corrections_file.h"
 #include "records/number_table.h"
 #include "records/record_copies.h"
@@ -110,6 +111,10 @@ struct Finding {
     std::uint32_t line = 0;   // 1-based in that copy; 0 when it is about the whole copy
     std::string what;         // in Japanese: the count, the reason, or where each copy holds it
     std::string shown;        // the line's bytes, or the record, safe to print; may be empty
+    // The days it is about: a difference's record's day; a bad line's,
+    // as badLineDays bounds them (finding_period.h); none for a whole file.
+    DateRange days;
+    LineFault fault = LineFault::None; // a bad line's
 };
 
 struct FolderFindings {

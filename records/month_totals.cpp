@@ -39,6 +39,8 @@ std::vector<MonthTotal> monthTotals(const std::vector<TimesheetRow>& rows, int c
         }
         if (row.flags != 0)
             ++total.flaggedRows;
+        if (needsCorrection(row.flags))
+            ++total.correctionRows;
     }
     return totals;
 }

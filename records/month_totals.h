@@ -23,6 +23,7 @@ struct MonthTotal {
     std::int64_t holiday = 0;
     std::int64_t lateNight = 0;
     int flaggedRows = 0;
+    int correctionRows = 0;      // of them, rows that need a correction (needsCorrection)
     // The month's 36協定 figures, from all the records; none for a month
     // the records do not cover.
     std::optional<LimitFigures> limits;

@@ -23,6 +23,11 @@ enum RowFlag : unsigned {
     OutsideEmployment = 1u << 7, // 在籍期間外: dated before the 入社日 or after the 退職日
 };
 
+// The flags of a missing stamp: a row with one needs a correction (修正) before
+// its figures can be paid; the other flags are notices.
+inline constexpr unsigned correctionFlags = NoClockOut | NoComeBack | NoGoOut | NoClockIn;
+inline constexpr bool needsCorrection(unsigned flags) { return (flags & correctionFlags) != 0; }
+
 // A shift from a 出勤, or a stamp that belongs to no shift.
 struct TimesheetRow {
     std::uint32_t number = 0;

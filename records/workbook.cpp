@@ -16,7 +16,7 @@
 namespace stampora::records {
 namespace {
 
-// Where a month total's cells go, from 月 to 注意のある行 (totalHeaders after
+// Where a month total's cells go, from 月 to 要修正 (totalHeaders after
 // the number and the name).
 using TotalPlaces = std::array<lxw_col_t, bookTotalColumns>;
 
@@ -34,6 +34,7 @@ void totalCells(XlsxSheet& out, lxw_row_t r, const TotalPlaces& at, const MonthT
     out.duration(r, at[5], total.holiday, cells);
     out.duration(r, at[6], total.lateNight, cells);
     out.number(r, at[7], total.flaggedRows, cells);
+    out.number(r, at[8], total.correctionRows, cells);
 }
 
 // A row's cells from 出勤 on, from column `c`; what it lacks is a ruled
@@ -135,7 +136,7 @@ void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
         const CellFormats& cells = limitRowCells(formats, total.limits);
         totals.text(r, 0, sheet.numbers.text(total.number), cells.text);
         nameCell(totals, r, sheet.staff.name(total.number), cells);
-        totalCells(totals, r, {2, 3, 4, 5, 6, 7, 8, 9}, total, cells);
+        totalCells(totals, r, {2, 3, 4, 5, 6, 7, 8, 9, 10}, total, cells);
         limitCells(totals, r, static_cast<lxw_col_t>(totalHeaders.size()), total.limits, cells);
         ++r;
     }
@@ -143,8 +144,9 @@ void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
 
 // The totals under an attendance book's days: each figure of 集計 in the
 // column of the same name where the book has one; 月 under 日付, 出勤日数
-// under 出勤 and 60時間超 under 退勤.
-constexpr TotalPlaces bookTotalPlaces{0, 2, 6, 7, 3, 9, 8, 10};
+// under 出勤, 60時間超 under 退勤, and 要修正, a count of rows as
+// 注意のある行 is, under 外出回数.
+constexpr TotalPlaces bookTotalPlaces{0, 2, 6, 7, 3, 9, 8, 10, 4};
 
 constexpr std::array<std::string_view, bookHeaders.size()> bookTotalsHeader()
 {
@@ -165,8 +167,9 @@ std::array<double, bookHeaders.size()> bookWidths(const AttendanceBook& book)
         for (const BookTotal& total : book.totals)
             width = std::max(width, displayWidth(total.texts[k]));
     }
-    // Room for the seal.
-    widths.back() = std::max(widths.back(), 14.0);
+    // Room for the two seals.
+    for (std::size_t c = bookHeaders.size() - sealBoxes.size(); c < bookHeaders.size(); ++c)
+        widths[c] = std::max(widths[c], 12.0);
     return widths;
 }
 
@@ -236,13 +239,18 @@ void writeBook(lxw_workbook* workbook, const XlsxFormats& formats, const Attenda
     out.text(r, 0, "設定", formats.label);
     out.text(r, 2, book.settings);
 
-    // The box for the seal of whoever confirms the book.
+    // The boxes for the seals of the employee and of whoever is in charge,
+    // side by side in the last columns, under their heading.
     r += 2;
-    const auto sealColumn = static_cast<lxw_col_t>(bookHeaders.size() - 1);
-    out.text(r, sealColumn, "確認印", formats.seal);
+    const auto firstSeal = static_cast<lxw_col_t>(bookHeaders.size() - sealBoxes.size());
+    out.text(r, firstSeal, std::string(sealHeading), formats.label);
+    ++r;
+    for (std::size_t k = 0; k < sealBoxes.size(); ++k)
+        out.text(r, static_cast<lxw_col_t>(firstSeal + k), std::string(sealBoxes[k]), formats.seal);
     ++r;
     out.rowHeight(r, 54);
-    out.blank(r, sealColumn, formats.seal);
+    for (std::size_t k = 0; k < sealBoxes.size(); ++k)
+        out.blank(r, static_cast<lxw_col_t>(firstSeal + k), formats.seal);
 }
 
 } // namespace

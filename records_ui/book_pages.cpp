@@ -156,6 +156,7 @@ double drawTable(Page& page, double x, double y, double rowMm, const QFont& font
 constexpr double titleMm = 24.0;
 constexpr double footerMm = 7.0;
 constexpr double sealMm = 28.0;
+constexpr double sealBoxMm = 24.0; // the width of each seal's box
 constexpr double longestRowMm = 6.0;
 constexpr double shortestRowMm = 4.2;
 
@@ -233,9 +234,33 @@ void paintCorrections(Page& page, QPaintDevice* device, const BookPage& at, doub
     }
     const Table<rec::bookCorrectionHeaders.size(), rec::BookCorrection> corrections{
         rec::bookCorrectionHeaders, at.book->corrections, correctionCells};
-    // Beside the seal's box, bottom right.
-    const auto widths = columnWidths(page, device, cellFont, corrections, width - 20 - 30, false);
+    // Beside the seals' boxes, bottom right.
+    const auto widths = columnWidths(page, device, cellFont, corrections,
+                                     width - 20 - sealBoxMm * static_cast<double>(rec::sealBoxes.size()) - 4,
+                                     false);
     drawTable(page, 20, y, at.rowMm, cellFont, widths, corrections, 1, 0);
+}
+
+// The boxes for the seals that confirm the book, bottom right: the
+// heading over them, each box under its name.
+
+void paintSeals(Page& page, double width)
+{
+    const double sealTop = page.heightMm() - footerMm - sealMm + 2;
+    const auto boxes = static_cast<double>(rec::sealBoxes.size());
+    const double left = width - sealBoxMm * boxes;
+    page.painter().setPen(QPen(Qt::black, page.px(0.2)));
+    const QRectF heading = page.rect(left, sealTop, sealBoxMm * boxes, 4.5);
+    page.painter().drawRect(heading);
+    page.write(heading, text(rec::sealHeading), page.font(8), Qt::AlignCenter);
+    for (std::size_t k = 0; k < rec::sealBoxes.size(); ++k) {
+        const double x = left + sealBoxMm * static_cast<double>(k);
+        const QRectF label = page.rect(x, sealTop + 4.5, sealBoxMm, 4.5);
+        page.painter().setPen(QPen(Qt::black, page.px(0.2)));
+        page.painter().drawRect(label);
+        page.painter().drawRect(page.rect(x, sealTop + 9.0, sealBoxMm, 17.0));
+        page.write(label, text(rec::sealBoxes[k]), page.font(8), Qt::AlignCenter);
+    }
 }
 
 // The 合計 table under the last page's days, and the box for the seal of
@@ -249,16 +274,10 @@ void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y,
     const Table<rec::bookTotalColumns, rec::BookTotal> totals{
         rec::bookTotalHeaders, at.book->totals, totalCells};
     const auto widths = columnWidths(page, device, cellFont, totals, width - 20, false);
-    y = drawTable(page, 20, y, at.rowMm, cellFont, widths, totals, 1, 7);
+    y = drawTable(page, 20, y, at.rowMm, cellFont, widths, totals, 1, rec::bookTotalColumns - 1);
     if (at.book->showsCorrections)
         paintCorrections(page, device, at, y + 2.0, cellFont);
-    const double sealTop = page.heightMm() - footerMm - sealMm + 2;
-    const QRectF label = page.rect(width - 26, sealTop, 26, 5);
-    const QRectF box = page.rect(width - 26, sealTop + 5, 26, 20);
-    page.painter().setPen(QPen(Qt::black, page.px(0.2)));
-    page.painter().drawRect(label);
-    page.painter().drawRect(box);
-    page.write(label, QStringLiteral("確認印"), page.font(8), Qt::AlignCenter);
+    paintSeals(page, width);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "records/sheets.h"
 #include "records/calendar.h"
 #include "records/number_search.h"
+#include "records/finding_words.h"
 #include "records/table_shades.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
@@ -13,6 +14,10 @@ namespace rec = stampora::records;
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The 注意 columns of 明細 and 出勤簿: their last.
+constexpr int flagColumn = static_cast<int>(rec::detailHeaders.size()) - 1;
+constexpr int bookFlagColumn = static_cast<int>(rec::bookHeaders.size()) - 1;
 
 bool sheetIn(const Reading& reading) { return reading && reading->sheet; }
 
@@ -29,8 +34,9 @@ QString DetailRows::text(int row, int column) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
     const rec::TimesheetRow& shown = sheet.rows[at(row)];
-    return ::text(
+    const QString words = ::text(
         rec::detailTexts(shown, sheet.numbers, sheet.staff.name(shown.number))[at(column)]);
+    return column == flagColumn ? markedFlagText(shown, words) : words;
 }
 
 const rec::TimesheetRow* DetailRows::rowAt(int row) const
@@ -41,6 +47,32 @@ const rec::TimesheetRow* DetailRows::rowAt(int row) const
 }
 
 bool DetailRows::flagged(int row) const { return reading_->sheet->rows[at(row)].flags != 0; }
+
+bool DetailRows::faulty(int row) const
+{
+    return rec::needsCorrection(reading_->sheet->rows[at(row)].flags);
+}
+
+QString markedFlagText(const rec::TimesheetRow& row, const QString& words)
+{
+    if (row.flags == 0)
+        return words;
+    return (rec::needsCorrection(row.flags) ? QStringLiteral("✖ 要修正：") : QStringLiteral("△ "))
+        + words;
+}
+
+void FaultFilter::setFaultsOnly(bool only)
+{
+    if (only == only_)
+        return;
+    only_ = only;
+    invalidateRowsFilter();
+}
+
+bool FaultFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    return !only_ || sourceModel()->index(sourceRow, 0, sourceParent).data(FaultRole).toBool();
+}
 
 QString DetailRows::kana(int row) const
 {
@@ -144,6 +176,8 @@ std::optional<QColor> TotalRows::cellTint(int row, int column) const
 
 bool TotalRows::flagged(int row) const { return reading_->sheet->totals[at(row)].flaggedRows > 0; }
 
+bool TotalRows::faulty(int row) const { return reading_->sheet->totals[at(row)].correctionRows > 0; }
+
 QString TotalRows::kana(int row) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
@@ -203,7 +237,9 @@ std::span<const std::string_view> BookRows::headers() const { return rec::bookHe
 
 QString BookRows::text(int row, int column) const
 {
-    return ::text(rec::bookTexts(lines_[at(row)])[at(column)]);
+    const rec::BookLine& line = lines_[at(row)];
+    const QString words = ::text(rec::bookTexts(line)[at(column)]);
+    return column == bookFlagColumn && line.row != nullptr ? markedFlagText(*line.row, words) : words;
 }
 
 const rec::BookLine* BookRows::lineAt(int row) const
@@ -219,6 +255,30 @@ bool BookRows::flagged(int row) const
     return line.row != nullptr && line.row->flags != 0;
 }
 
+bool BookRows::faulty(int row) const
+{
+    const rec::BookLine& line = lines_[at(row)];
+    return line.row != nullptr && rec::needsCorrection(line.row->flags);
+}
+
+void BookTotalRows::show(const Reading& reading, std::optional<std::uint32_t> number)
+{
+    texts_.clear();
+    if (sheetIn(reading) && number)
+        texts_ = rec::attendanceBookOf(*reading->sheet, *number).totals;
+}
+
+std::span<const std::string_view> BookTotalRows::headers() const { return rec::bookTotalHeaders; }
+
+QString BookTotalRows::text(int row, int column) const
+{
+    return ::text(texts_[at(row)].texts[at(column)]);
+}
+
+bool BookTotalRows::flagged(int row) const { return texts_[at(row)].total.flaggedRows > 0; }
+
+bool BookTotalRows::faulty(int row) const { return texts_[at(row)].total.correctionRows > 0; }
+
 void FindingRows::show(const Reading& reading)
 {
     rows_.clear();
@@ -226,6 +286,7 @@ void FindingRows::show(const Reading& reading)
     failed_ = 0;
     if (!reading)
         return;
+    const rec::DateRange period = reading->sheet ? reading->sheet->range : rec::DateRange{};
     for (const rec::FolderReading& folder : reading->folders) {
         const QString directory = QString::fromStdString(folder.directory.string());
         if (folder.check) {
@@ -233,13 +294,15 @@ void FindingRows::show(const Reading& reading)
                 const bool problem = finding.kind != rec::FindingKind::CopyLines;
                 rows_.push_back({{directory, ::text(stampora::recordFileNames[finding.copy]),
                                   finding.line > 0 ? QString::number(finding.line) : QString(),
-                                  ::text(rec::findingKindText(finding.kind)), ::text(finding.what),
-                                  ::text(finding.shown)},
+                                  ::text(rec::plainKindText(finding.kind)),
+                                  ::text(rec::adviceText(finding, rec::placeOf(finding, period))),
+                                  ::text(rec::plainFaultText(finding)), ::text(finding.shown)},
                                  problem});
             }
             for (const rec::CorrectionFinding& finding : folder.check->correctionFindings)
                 rows_.push_back({{directory, ::text(rec::correctionsFileName),
                                   QString::number(finding.line), QStringLiteral("打刻修正"),
+                                  ::text(rec::correctionFindingAdvice),
                                   ::text(rec::findingText(finding)), ::text(finding.shown)},
                                  true});
             counts_ += folder.check->counts;
@@ -247,20 +310,30 @@ void FindingRows::show(const Reading& reading)
         if (!folder.error.empty()) {
             ++failed_;
             rows_.push_back({{directory, QString(), QString(), QStringLiteral("読めません"),
-                              ::text(folder.error), QString()},
+                              ::text(rec::readErrorAdvice), ::text(folder.error), QString()},
                              true});
         } else if (folder.check) {
-            rows_.push_back({{directory, QString(), QString(), QStringLiteral("結果"),
-                              ::text(rec::verdictText(folder.check->counts)), QString()},
+            rows_.push_back({{directory, QString(), QString(), QStringLiteral("結果"), QString(),
+                              ::text(rec::plainVerdictText(folder.check->counts)), QString()},
                              !folder.check->counts.sound()});
         }
+    }
+    // The rows the figures of the period cannot be paid from, however
+    // sound the files are.
+    if (reading->sheet) {
+        const rec::PeriodFindings found = rec::periodFindings(*reading, period);
+        if (found.rowsToCorrect > 0)
+            rows_.push_back({{QString(), QString(), QString(), QStringLiteral("要修正の行"),
+                              ::text(rec::rowsToCorrectAdvice),
+                              QStringLiteral("この期間の明細に %1 行").arg(found.rowsToCorrect), QString()},
+                             true});
     }
 }
 
 std::span<const std::string_view> FindingRows::headers() const
 {
     static constexpr std::array<std::string_view, ColumnCount> names{
-        "フォルダ", "ファイル", "行", "種類", "内容", "行の中身"};
+        "フォルダ", "ファイル", "行", "種類", "対処", "内容", "行の中身"};
     return names;
 }
 

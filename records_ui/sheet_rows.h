@@ -3,6 +3,7 @@
 // The window's tables as row sources for TextModel: every text comes from
 // the records library (detailTexts, totalTexts, bookTexts, the check's
 // findings); these only say which rows there are and pick the texts.
+#include "records/attendance_book.h"
 #include "records/cell_texts.h"
 #include "records_ui/reading.h"
 #include "records_ui/text_model.h"
@@ -27,11 +28,32 @@ public:
     std::span<const std::string_view> headers() const override;
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
+    bool faulty(int row) const override;
     bool rightAligned(int column) const override { return column >= 5 && column <= 10; }
     QString kana(int row) const override;
 
 private:
     Reading reading_;
+};
+
+// The 注意 of a row as the window shows it: its words after a mark that
+// repeats them for the eye, ✖ for a row that needs a correction, △ for one
+// that only carries a notice.
+QString markedFlagText(const stampora::records::TimesheetRow& row, const QString& words);
+
+// 明細's rows that need a correction alone, when asked.
+class FaultFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setFaultsOnly(bool only);
+    bool faultsOnly() const { return only_; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    bool only_ = false;
 };
 
 // Shows only the rows of one employee number, matched whole as
@@ -72,6 +94,7 @@ public:
     std::span<const std::string_view> headers() const override;
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
+    bool faulty(int row) const override;
     bool rightAligned(int column) const override { return column >= 3 && column < limitColumn; }
     std::optional<QColor> cellTint(int row, int column) const override;
     QString kana(int row) const override;
@@ -118,6 +141,7 @@ public:
     std::span<const std::string_view> headers() const override;
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
+    bool faulty(int row) const override;
     bool rightAligned(int column) const override { return column >= 4 && column <= 9; }
 
 private:
@@ -126,12 +150,30 @@ private:
     std::vector<stampora::records::BookLine> lines_;
 };
 
+// The 合計 under an employee's 出勤簿, as the printed page has it: one row
+// per month, 集計's columns without the number and the name.
+class BookTotalRows : public RowSource {
+public:
+    void show(const Reading& reading, std::optional<std::uint32_t> number);
+
+    int rowCount() const override { return static_cast<int>(texts_.size()); }
+    std::span<const std::string_view> headers() const override;
+    QString text(int row, int column) const override;
+    bool flagged(int row) const override;
+    bool faulty(int row) const override;
+    bool rightAligned(int column) const override { return column >= 1; }
+
+private:
+    std::vector<stampora::records::BookTotal> texts_;
+};
+
 // 確認: per folder, each copy's lines or its absence, every bad line and
 // every difference with file and line, the folder's verdict, or why it could
-// not be read.
+// not be read; then the period's rows to correct. Each with 対処.
 class FindingRows : public RowSource {
 public:
-    enum Column { Folder, File, Line, Kind, What, Shown, ColumnCount };
+    // What to do comes before the details, to be read first.
+    enum Column { Folder, File, Line, Kind, Advice, What, Shown, ColumnCount };
     void show(const Reading& reading);
     // All folders' counts together, and whether any folder failed.
     const stampora::records::FolderCheck& counts() const { return counts_; }

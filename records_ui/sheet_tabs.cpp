@@ -5,6 +5,7 @@
 #include "records_ui/qt_text.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace rec = stampora::records;
 
@@ -21,7 +23,8 @@ SheetTabs::SheetTabs(QWidget* parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("sheets"));
     setAccessibleName(QStringLiteral("勤務表の表"));
-    detailFilter_.setSourceModel(&detailModel_);
+    faultFilter_.setSourceModel(&detailModel_);
+    detailFilter_.setSourceModel(&faultFilter_);
 
     addTab(createDetailPage(), QStringLiteral("明細"));
 
@@ -49,6 +52,7 @@ SheetTabs::SheetTabs(QWidget* parent) : QTabWidget(parent)
     connect(totalView_, &QTableView::activated, this,
             [this](const QModelIndex& index) { showBookOf(totalRows_.numberAt(index.row())); });
     createFilterAction();
+    createFaultsAction();
 }
 
 QWidget* SheetTabs::createDetailPage()
@@ -64,10 +68,19 @@ QWidget* SheetTabs::createDetailPage()
     numberFilterEdit_->setClearButtonEnabled(true);
     numberFilterEdit_->setMaximumWidth(200);
     filterLabel->setBuddy(numberFilterEdit_);
+    faultsOnly_ = new QCheckBox(QStringLiteral("要修正のみ"), page);
+    faultsOnly_->setObjectName(QStringLiteral("faultsOnly"));
+    faultsOnly_->setAccessibleName(QStringLiteral("要修正の行だけを表示"));
+    connect(faultsOnly_, &QCheckBox::toggled, this, [this](bool only) {
+        faultFilter_.setFaultsOnly(only);
+        showDetailCount();
+    });
     detailCountLabel_ = new QLabel(page);
     detailCountLabel_->setObjectName(QStringLiteral("detailCount"));
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(numberFilterEdit_);
+    filterRow->addSpacing(12);
+    filterRow->addWidget(faultsOnly_);
     filterRow->addSpacing(12);
     filterRow->addWidget(detailCountLabel_, 1);
     layout->addLayout(filterRow);
@@ -93,6 +106,15 @@ QWidget* SheetTabs::createBookPage()
     bookView_ = makeTable(QStringLiteral("出勤簿"), &bookModel_, page);
     bookView_->setSelectionMode(QAbstractItemView::NoSelection);
     side->addWidget(bookView_, 1);
+    // The 合計 under the days, as on the printed page.
+    auto* totalsLabel = new QLabel(QStringLiteral("合計"), page);
+    totalsLabel->setFont(strongFont(totalsLabel->font()));
+    side->addWidget(totalsLabel);
+    bookTotalView_ = makeTable(QStringLiteral("出勤簿の合計"), &bookTotalModel_, page);
+    bookTotalView_->setSelectionMode(QAbstractItemView::NoSelection);
+    bookTotalView_->setFocusPolicy(Qt::NoFocus);
+    totalsLabel->setBuddy(bookTotalView_);
+    side->addWidget(bookTotalView_);
     layout->addLayout(side, 1);
     return page;
 }
@@ -142,7 +164,8 @@ std::optional<CorrectionTarget> SheetTabs::correctionTarget() const
     CorrectionTarget target;
     const rec::TimesheetRow* row = nullptr;
     if (currentWidget() == detailView_->parentWidget()) {
-        const QModelIndex index = detailFilter_.mapToSource(detailView_->currentIndex());
+        const QModelIndex index =
+            faultFilter_.mapToSource(detailFilter_.mapToSource(detailView_->currentIndex()));
         row = detailRows_.rowAt(index.row());
         if (row == nullptr)
             return std::nullopt;
@@ -185,7 +208,20 @@ void SheetTabs::createFilterAction()
         withShortcut(QStringLiteral("社員番号を入れると、その社員の行だけを表示します"), filter->shortcut()));
 }
 
-QList<QWidget*> SheetTabs::focusOrder() { return {this, numberFilterEdit_, detailView_}; }
+// Ctrl+Shift+E, from anywhere in the window: the rows that 修正… (Ctrl+E)
+// is for.
+void SheetTabs::createFaultsAction()
+{
+    QAction* faults = addWindowShortcut(this, QStringLiteral("要修正の行だけを表示"),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), faultsOnly_);
+    connect(faults, &QAction::triggered, this, [this] {
+        setCurrentIndex(0);
+        faultsOnly_->toggle();
+        faultsOnly_->setFocus();
+    });
+}
+
+QList<QWidget*> SheetTabs::focusOrder() { return {this, numberFilterEdit_, faultsOnly_, detailView_}; }
 
 void SheetTabs::display(const Reading& reading)
 {
@@ -205,8 +241,10 @@ void SheetTabs::display(const Reading& reading)
         fitColumns(view);
     // A long folder path shows its ends; the whole of it is in the tooltip.
     QHeaderView* findingHeader = findingView_->horizontalHeader();
-    findingHeader->resizeSection(FindingRows::Folder,
-                                 std::min(findingHeader->sectionSize(FindingRows::Folder), 220));
+    // What to do is cut too, so that the details beside it stay in view;
+    // the whole of each is in its tooltip.
+    for (const auto& [column, widest] : {std::pair(FindingRows::Folder, 180), std::pair(FindingRows::Advice, 420)})
+        findingHeader->resizeSection(column, std::min(findingHeader->sectionSize(column), widest));
     detailView_->verticalScrollBar()->setValue(detailScroll);
 
     const int row = employeeRows_.rowOf(employee);
@@ -223,11 +261,15 @@ void SheetTabs::showDetailCount()
 {
     const int all = detailModel_.rowCount();
     const int shown = detailFilter_.rowCount();
+    QString words;
     if (shown == 0 && all > 0)
-        detailCountLabel_->setText(QStringLiteral("該当なし（全 %1 行）").arg(all));
+        words = QStringLiteral("該当なし（全 %1 行）").arg(all);
     else
-        detailCountLabel_->setText(shown == all ? QStringLiteral("%1 行").arg(all)
-                                                : QStringLiteral("%1 行（全 %2 行のうち）").arg(shown).arg(all));
+        words = shown == all ? QStringLiteral("%1 行").arg(all)
+                             : QStringLiteral("%1 行（全 %2 行のうち）").arg(shown).arg(all);
+    if (faultFilter_.faultsOnly() && shown == 0)
+        words += QStringLiteral("　要修正の行はありません");
+    detailCountLabel_->setText(words);
 }
 
 void SheetTabs::chooseEmployee(int row)
@@ -240,6 +282,13 @@ void SheetTabs::chooseEmployee(int row)
     }
     bookModel_.change([&] { bookRows_.show(reading_, number); });
     fitColumns(bookView_);
+    bookTotalModel_.change([&] { bookTotalRows_.show(reading_, number); });
+    fitColumns(bookTotalView_);
+    // As tall as its months, no taller: the days keep the room.
+    const int rows = std::max(bookTotalModel_.rowCount(), 1);
+    bookTotalView_->setFixedHeight(bookTotalView_->horizontalHeader()->height()
+                                   + bookTotalView_->verticalHeader()->defaultSectionSize() * std::min(rows, 4)
+                                   + 2 * bookTotalView_->frameWidth());
     if (number && reading_ && reading_->sheet) {
         const rec::Timesheet& sheet = *reading_->sheet;
         const std::string_view name = sheet.staff.name(*number);

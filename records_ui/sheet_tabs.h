@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -50,6 +51,7 @@ private:
     QWidget* createBookPage();
     QWidget* createCorrectionPage();
     void createFilterAction();
+    void createFaultsAction();
     void chooseEmployee(int row);
     void showDetailCount();
 
@@ -60,22 +62,27 @@ private:
     BookRows bookRows_;
     FindingRows findingRows_;
     TextModel detailModel_{detailRows_};
-    NumberFilter detailFilter_;
+    FaultFilter faultFilter_;    // over detailModel_
+    NumberFilter detailFilter_;  // over faultFilter_
     TextModel totalModel_{totalRows_};
     TextModel employeeModel_{employeeRows_};
     TextModel bookModel_{bookRows_};
+    BookTotalRows bookTotalRows_;
+    TextModel bookTotalModel_{bookTotalRows_};
     TextModel findingModel_{findingRows_};
     CorrectionRows correctionRows_;
     TextModel correctionModel_{correctionRows_};
     NumberFilter correctionFilter_;
 
     QLineEdit* numberFilterEdit_ = nullptr;
+    QCheckBox* faultsOnly_ = nullptr;
     QLabel* detailCountLabel_ = nullptr;
     QTableView* detailView_ = nullptr;
     QTableView* totalView_ = nullptr;
     QTableView* employeeView_ = nullptr;
     QLabel* bookTitle_ = nullptr;
     QTableView* bookView_ = nullptr;
+    QTableView* bookTotalView_ = nullptr;
     QTableView* findingView_ = nullptr;
     QWidget* correctionPage_ = nullptr;
     QTableView* correctionView_ = nullptr;

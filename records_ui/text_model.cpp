@@ -36,6 +36,8 @@ QVariant TextModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         if (const std::optional<QColor> cell = source_.cellTint(row, index.column()))
             return QBrush(*cell);
+        if (source_.faulty(row))
+            return QBrush(RowSource::faultTint());
         return source_.flagged(row) ? QVariant(QBrush(source_.tint())) : QVariant();
     case Qt::TextAlignmentRole:
         return source_.rightAligned(index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -44,6 +46,8 @@ QVariant TextModel::data(const QModelIndex& index, int role) const
         return source_.flagged(row);
     case KanaRole:
         return source_.kana(row);
+    case FaultRole:
+        return source_.faulty(row);
     default:
         return {};
     }

@@ -16,6 +16,7 @@
 enum SheetRole {
     FlaggedRole = Qt::UserRole + 1, // bool: the row has a 注意, or a problem in 確認
     KanaRole,                       // QString: the row's employee's フリガナ, for the filter
+    FaultRole,                      // bool: the row needs a correction, not just a notice
 };
 
 class RowSource {
@@ -27,11 +28,15 @@ public:
     // so a source may make them all and give one.
     virtual QString text(int row, int column) const = 0;
     virtual bool flagged(int row) const = 0;
+    // Among flagged rows, those that need a correction: tinted apart from
+    // those that only carry a notice.
+    virtual bool faulty(int /*row*/) const { return false; }
     // Durations and counts read best on the right, as in a ledger.
     virtual bool rightAligned(int column) const = 0;
 
     // How flagged rows look: the words say it, the tint only helps the eye.
     virtual QColor tint() const;
+    static QColor faultTint() { return {250, 200, 200}; }
     // A cell of its own colour, over its row's.
     virtual std::optional<QColor> cellTint(int /*row*/, int /*column*/) const { return std::nullopt; }
     // Whether a cell's tooltip repeats its text, for cells cut short.

@@ -1,6 +1,7 @@
 #include "records_ui/timesheet_window.h"
 
 #include "records/check.h"
+#include "records/finding_period.h"
 #include "records/timesheet.h"
 #include "records_ui/book_printing.h"
 #include "records_ui/correction_dialog.h"
@@ -289,8 +290,14 @@ void TimesheetWindow::showVerdict()
     if (findings.failedFolders() > 0) {
         words = QStringLiteral("問題あり（読めないフォルダ %1）　勤務表を作れません").arg(findings.failedFolders());
     } else {
-        words = text(rec::verdictText(findings.counts()));
-        sound = findings.counts().sound();
+        // Of the period shown: what touches its figures, then, apart, what
+        // the folders hold outside it or beside them.
+        const rec::PeriodFindings found =
+            rec::periodFindings(*reading_, reading_->sheet ? reading_->sheet->range : rec::DateRange{});
+        words = text(rec::periodVerdictText(found));
+        if (const std::string apart = rec::apartText(found); !apart.empty())
+            words += QStringLiteral("　／　") + text(apart);
+        sound = !found.touchesFigures();
     }
     // The limits are about people, not the files: said beside the verdict,
     // they leave its colour alone.
@@ -303,7 +310,7 @@ void TimesheetWindow::showVerdict()
     verdictLabel_->setText(words);
     verdictLabel_->setStyleSheet(style);
     verdictLabel_->setAccessibleName(words);
-    tabs_->markCheck(sound);
+    tabs_->markCheck(sound && findings.counts().sound());
 }
 
 void TimesheetWindow::showFailures()

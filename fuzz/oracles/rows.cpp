@@ -135,6 +135,10 @@ void checkTotals(const Timesheet& sheet)
         }
         if (r.flags != 0)
             ++sum.flaggedRows;
+        // A row pay cannot be taken from: no worked time, or a break
+        // without its other end.
+        if (!r.worked || (r.flags & (NoComeBack | NoGoOut)) != 0)
+            ++sum.correctionRows;
     }
     // With a 社員名簿, someone on it may have a month of zeros without rows.
     std::size_t empty = 0;
@@ -147,7 +151,7 @@ void checkTotals(const Timesheet& sheet)
                 shownBytes(sheet.numbers.text(total.number)));
         require(total.daysWorked == 0 && total.worked == 0 && total.overtime == 0
                     && total.overtimeOver60 == 0 && total.holiday == 0 && total.lateNight == 0
-                    && total.flaggedRows == 0,
+                    && total.flaggedRows == 0 && total.correctionRows == 0,
                 "a month total without rows is not zero");
     }
     require(sheet.totals.size() == sums.size() + empty, "not one month total per number and month",
@@ -162,6 +166,7 @@ void checkTotals(const Timesheet& sheet)
         require(total.worked == sum.worked && total.overtime == sum.overtime
                     && total.overtimeOver60 == sum.overtimeOver60 && total.holiday == sum.holiday
                     && total.lateNight == sum.lateNight && total.flaggedRows == sum.flaggedRows
+                    && total.correctionRows == sum.correctionRows
                     && total.daysWorked == static_cast<int>(shiftDates[at].size()),
                 "a month total is not the sum of its rows",
                 shownBytes(sheet.numbers.text(total.number)) + " " + n(total.year) + "/"

@@ -243,7 +243,7 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         {"集計\tB2", "text 週の起算日 日曜日、法定休日 日曜日、週の法定労働時間 40 時間、締め日 末日、"
                      "36協定の起算月 4月、特別条項 なし [General]"},
         {"集計\tfreeze", "A5"},
-        {"集計\tfilter", "A4:O6"},
+        {"集計\tfilter", "A4:P6"},
         {"集計\tJ4", "text 注意のある行 [General]"},
         {"集計\tA5", "text 007 [@]"},
         {"集計\tC5", "datetime 2003-02-01 00:00 [yyyy/mm]"},
@@ -254,12 +254,17 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         {"集計\tI5", "duration 390min [[h]:mm]"},
         {"集計\tJ5", "number 1 [General]"},
         {"集計\tJ6", "number 1 [General]"},
+        // Of them, the rows that need a correction: 12's missing 退勤, not
+        // 007's short break.
+        {"集計\tK4", "text 要修正 [General]"},
+        {"集計\tK5", "number 0 [General]"},
+        {"集計\tK6", "number 1 [General]"},
         // The month's 36協定 figures after them: 休日 counts in 時間外+休日;
         // no average in the records' first month.
-        {"集計\tO4", "text 上限 [General]"},
-        {"集計\tK5", "duration 345min [[h]:mm]"},
-        {"集計\tM5", "duration 0min [[h]:mm]"},
-        {"集計\tN5", "number 0 [General]"},
+        {"集計\tP4", "text 上限 [General]"},
+        {"集計\tL5", "duration 345min [[h]:mm]"},
+        {"集計\tN5", "duration 0min [[h]:mm]"},
+        {"集計\tO5", "number 0 [General]"},
         // Each number through the agreement year from April, months before
         // the records empty; March averages February with itself.
         {"36協定\tA4", "text 社員番号 [General]"},
@@ -286,6 +291,7 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         {"007\tG35", "duration 465min [[h]:mm]"},
         {"007\tI35", "duration 390min [[h]:mm]"},
         {"007\tJ35", "duration 345min [[h]:mm]"},
+        {"007\tE35", "number 0 [General]"},
         {"12\tC19", "datetime 2003-02-16 08:30 [hh:mm]"},
         {"12\tK19", "text 退勤なし [General]"},
         // Printed one A4 page wide, the header row on every page; a month's
@@ -303,7 +309,7 @@ TEST_F(Cli, XlsxReadBackWithItsCellTypes)
         EXPECT_EQ(cells.count(std::string("明細\t") + column + "3"), 0u) << column;
     EXPECT_EQ(cells.count("明細\tA4"), 0u);
     EXPECT_EQ(cells.count("007\tC17"), 0u);
-    EXPECT_EQ(cells.count("集計\tL5"), 0u);
+    EXPECT_EQ(cells.count("集計\tM5"), 0u);
     EXPECT_EQ(cells.count("36協定\tC5"), 0u);
     EXPECT_EQ(cells.count("36協定\tA29"), 0u);
     // Wide enough for the 退勤 with its date, and for the flags.

@@ -3,7 +3,7 @@ into a timesheet by stampora-records, opened by a real spreadsheet program
 (LibreOffice, headless) and printed to PDF, then read back page by page.
 Every sheet must print one A4 page wide with its header row on every page
 (明細, 集計 and 36協定 landscape, 出勤簿 portrait), and a month's 出勤簿 on
-one page with every day, its totals and the seal box. With a 社員名簿, each
+one page with every day, its totals and the two seal boxes. With a 社員名簿, each
 出勤簿 page names its employee, and one who never stamped gets a blank book.
 
     print_test.py STAMPORA_RECORDS SHOP_MONTH_PY
@@ -144,8 +144,11 @@ with tempfile.TemporaryDirectory(prefix="stampora-print-") as work:
         days = re.findall(r"^\s*2026/11/(\d\d)\s*[日月火水木金土]", text, re.M)
         check(sorted(set(days)) == [f"{d:02}" for d in range(1, 31)],
               f"a month: 出勤簿 {n} lacks days: {sorted(set(days))}")
-        for must in ("合計", "60時間超", "注意のある行", "確認印", "設定", "2026/11/01〜2026/11/30"):
+        for must in ("合計", "60時間超", "注意のある行", "要修正", "設定", "2026/11/01〜2026/11/30"):
             check(must in text, f"a month: 出勤簿 {n} lacks {must}")
+        # Two seals under their heading: the employee's, then the one in charge.
+        check(re.search(r"確認印\s+本人\s+責任者", text) is not None,
+              f"a month: 出勤簿 {n} lacks the seals 本人 and 責任者 under 確認印")
 
     # Two months: each book runs on, still one page wide, its header row
     # on each page; 集計 has a line per month.

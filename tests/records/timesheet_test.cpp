@@ -66,6 +66,7 @@ TEST(Months, RowsAreChosenByDateAfterPairing)
     EXPECT_EQ(totals[0].daysWorked, 2);
     EXPECT_EQ(totals[0].worked, 8 * 60);
     EXPECT_EQ(totals[0].flaggedRows, 2); // a clock-out missing, a break too short
+    EXPECT_EQ(totals[0].correctionRows, 1); // of them, the clock-out alone needs a correction
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The attendance book as the workbook's 出勤簿 sheet holds it and as the
 // printed page lays it out: the same lines, each with the same texts and
 // the same shading, for a month with a legal day off, a night shift and
-// flagged rows. The sheet is read back by openpyxl.
+// flagged rows; the same totals and the same two seals. The sheet is read
+// back by openpyxl.
 #include "records/calendar.h"
 #include "records/events.h"
 #include "records/sheet_names.h"
@@ -83,6 +84,31 @@ private slots:
             QVERIFY2(read.status == 0, read.err.c_str());
             QCOMPARE(QString::fromStdString(read.out), QString::fromStdString(printed));
             printedAll.push_back(printed);
+
+            // The totals the last page prints, 要修正 among them, and the
+            // seals' boxes under their heading: on the sheet, each figure
+            // under its own header.
+            std::string totals;
+            for (const rec::BookTotal& total : layout.books[b].totals) {
+                std::vector<std::string> pairs;
+                for (std::size_t k = 0; k < rec::bookTotalColumns; ++k)
+                    pairs.push_back(std::string(rec::bookTotalHeaders[k]) + "=" + total.texts[k]);
+                std::sort(pairs.begin(), pairs.end());
+                for (std::size_t k = 0; k < pairs.size(); ++k)
+                    totals += (k == 0 ? "" : "\t") + pairs[k];
+                totals += "\n";
+            }
+            totals += std::string(rec::sealHeading);
+            for (const std::string_view box : rec::sealBoxes)
+                totals += "\t" + std::string(box);
+            totals += "\n";
+            const stampora::testing::ProgramResult sheetTotals = stampora::testing::runProgram(
+                {STAMPORA_PYTHON, STAMPORA_READ_BOOK, book.string(), names[b], "totals"});
+            QVERIFY2(sheetTotals.status == 0, sheetTotals.err.c_str());
+            QCOMPARE(QString::fromStdString(sheetTotals.out), QString::fromStdString(totals));
+            if (b == 0)
+                // 305: the 外出 never ended and the lone 復帰; not the short breaks.
+                QVERIFY2(totals.find("\t要修正=2\n") != std::string::npos, totals.c_str());
         }
 
         // The fixture shows what it is there for.

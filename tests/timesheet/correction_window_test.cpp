@@ -195,7 +195,8 @@ private slots:
         const QAbstractItemModel& rows = *qobject_cast<const QSortFilterProxyModel*>(
             window.findChild<QTableView*>(QStringLiteral("明細"))->model())->sourceModel();
         QCOMPARE(cell(rows, 0, 4), QString());
-        QCOMPARE(cell(rows, 0, 11), QStringLiteral("退勤なし、修正"));
+        // Its 退勤 voided, the row needs a correction again, marked so.
+        QCOMPARE(cell(rows, 0, 11), QStringLiteral("✖ 要修正：退勤なし、修正"));
     }
 
     void aFolderThatCannotBeWrittenIsSaidAndNothingIsLost()

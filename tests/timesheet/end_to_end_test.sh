@@ -80,11 +80,12 @@ click_control() {
 # 確認: the torn last line of .dat and the record .bak lacks, with file and line.
 within 200 table_has 確認 "stampora.dat	281	途中で切れた行" \
     || fail "確認 does not show the torn line of stampora.dat"
-grep -Fq "stampora.dat	10	写しの違い	stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目" \
+grep -q "stampora.dat	10	控えの食い違い	[^	]*	stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目" \
     "$work/table" || fail "確認 does not show the copy difference"
 texts
-grep -Fq "問題あり（ないファイル 0、不正な行 0、途中で切れた行 1、写しの違い 1）" "$work/texts" \
-    || fail "the line on top does not say 問題あり with the counts"
+# Both lie in last month: the line on top, of this month, names them apart.
+grep -Fq "この期間の数字に影響しないもの: 期間外の読めない行 1、期間外の控えの食い違い 1" "$work/texts" \
+    || fail "the line on top does not name last month's findings apart from this month's figures"
 
 # One month back with the ◀ button.
 click_control "push button" "前の月"
@@ -98,7 +99,11 @@ with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
         row[0] = re.sub(r"^'"'"'(?=[=+@-])", "", row[0])
         print("\t".join(row))' "$work/cli.csv" >"$work/cli.tsv" || fail "cannot read the CSV"
 [ "$(wc -l <"$work/cli.tsv")" -gt 50 ] || fail "the command line's CSV has too few rows"
-same_detail() { table 明細 && cmp -s "$work/table" "$work/cli.tsv"; }
+# The window marks a 注意 for the eye (✖ 要修正：, △); its words are the CSV's.
+same_detail() {
+    table 明細 && sed -E -i 's/\t(✖ 要修正：|△ )([^\t]*)$/\t\2/' "$work/table" \
+        && cmp -s "$work/table" "$work/cli.tsv"
+}
 within 200 same_detail || {
     diff "$work/cli.tsv" "$work/table" | head -n 20
     fail "明細 read over the accessibility bus is not the CSV of stampora-records"
@@ -161,7 +166,8 @@ kill "$clock_pid"
 wait "$clock_pid" 2>/dev/null
 click_control text 社員番号で絞り込み
 xdotool type --delay 20 305
-xdotool key Tab Home
+# Past 要修正のみ, beside the filter, to the table.
+xdotool key Tab Tab Home
 xdotool key --clearmodifiers ctrl+e
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^打刻の修正$' | head -n 1)
 [ -n "$dialog" ] || fail "Ctrl+E did not open the dialog 修正"

@@ -1,9 +1,10 @@
 // Draws the records window as a clerk sees it and saves it as a PNG: the
 // sample workplace's November 2026 with a torn line and a copy difference,
-// the 明細 tab (or the one given) in front. Given a .pdf, writes the
-// 出勤簿 of the same month instead, to look at.
+// the 明細 tab (or the one given) in front; with "faults", 明細 of 0007
+// at its month's end, where a row to correct follows rows with a notice.
+// Given a .pdf, writes the 出勤簿 of the same month instead, to look at.
 //
-//   timesheet_shot OUT.png [TAB]      (scripts/screenshot runs it under Xvfb)
+//   timesheet_shot OUT.png [TAB|faults]   (scripts/screenshot runs it under Xvfb)
 //   timesheet_shot OUT.pdf
 //
 // For the end-to-end test, it also writes the sample month with its faults
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTableView>
@@ -76,11 +78,17 @@ int main(int argc, char* argv[])
     QObject::connect(&window, &TimesheetWindow::shown, &shown, &QEventLoop::quit);
     window.show();
     shown.exec();
-    if (argc > 2) {
+    auto* detail = window.findChild<QTableView*>(QStringLiteral("明細"));
+    if (argc > 2 && std::string_view(argv[2]) == "faults") {
+        window.findChild<QLineEdit*>(QStringLiteral("numberFilter"))->setText(QStringLiteral("0007"));
+        settle(100);
+        detail->scrollToBottom();
+        detail->resizeColumnToContents(detail->model()->columnCount() - 1);
+    } else if (argc > 2) {
         auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("sheets"));
         tabs->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
     }
-    window.findChild<QTableView*>(QStringLiteral("明細"))->setFocus();
+    detail->setFocus();
     settle(300);
     if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "timesheet_shot: cannot write %s\n", argv[1]);

@@ -3,6 +3,7 @@
 // period and settings; the filter, the 出勤簿, a superseded reading, saving
 // (refusals included) and a clock appending while it is open.
 #include "records/commands.h"
+#include "records/finding_words.h"
 #include "bench/generated_records.h"
 #include "core/record_journal.h"
 #include "tests/support/run_program.h"
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -218,7 +220,11 @@ private slots:
             args.push_back(option.toStdString());
         const QList<QStringList> expected = commandLineRows(args);
         QVERIFY(expected.size() > 10);
-        QCOMPARE(shownRows(*part<QTableView>(*window, "明細")->model()), expected);
+        // The window marks a 注意 for the eye (✖ 要修正：, △); the words are the CSV's.
+        QList<QStringList> shown = shownRows(*part<QTableView>(*window, "明細")->model());
+        for (QStringList& row : shown)
+            row.last().remove(QRegularExpression(QStringLiteral("^(✖ 要修正：|△ )")));
+        QCOMPARE(shown, expected);
         // The headers too: the CSV's first line.
         QStringList headers;
         for (int c = 0; c < detailRows(*window).columnCount(); ++c)
@@ -475,7 +481,8 @@ private slots:
         QVERIFY(!part<QPushButton>(*window, "excel")->isEnabled());
         QVERIFY(part<QLabel>(*window, "verdict")->text().startsWith(QStringLiteral("問題あり")));
         QVERIFY(shownRows(*part<QTableView>(*window, "確認")->model()).contains(
-            QStringList({QString::fromStdString(clock_.string()), "", "", "読めません", reason, ""})));
+            QStringList({QString::fromStdString(clock_.string()), "", "", "読めません",
+                         QString::fromUtf8(rec::readErrorAdvice.data(), rec::readErrorAdvice.size()), reason, ""})));
         box->accept();
 
         fs::remove(clock_ / "stampora.bak");
@@ -492,18 +499,24 @@ private slots:
         auto window = open({clock_});
         const QList<QStringList> rows = shownRows(*part<QTableView>(*window, "確認")->model());
         const QString folder = QString::fromStdString(clock_.string());
-        QCOMPARE(rows.size(), 6);
-        QCOMPARE(rows[0], QStringList({folder, "stampora.dat", "", "行数", "280行、空の記録0件", ""}));
-        QCOMPARE(rows[1][4], QStringLiteral("279行、空の記録0件"));
-        QCOMPARE(rows[3].mid(1, 4), QStringList({"stampora.dat", "281", "途中で切れた行",
-                                                 "最後の行に行末の CR LF がありません"}));
-        QCOMPARE(rows[4].mid(1, 3), QStringList({"stampora.dat", "10", "写しの違い"}));
-        QCOMPARE(rows[4][4], QStringLiteral("stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目"));
+        QCOMPARE(rows.size(), 7);
+        QCOMPARE(rows[0], QStringList({folder, "stampora.dat", "", "行数", "", "280行、空の記録0件", ""}));
+        QCOMPARE(rows[1][5], QStringLiteral("279行、空の記録0件"));
+        // In plain words, with what it means for pay and what to do first.
+        QCOMPARE(rows[3].mid(1, 3), QStringList({"stampora.dat", "281", "途中で切れた行"}));
+        QVERIFY(rows[3][4].startsWith(QStringLiteral("停電などで")));
+        QCOMPARE(rows[3][5], QStringLiteral("最後の行が書き込みの途中で切れています"));
+        QCOMPARE(rows[4].mid(1, 3), QStringList({"stampora.dat", "10", "控えの食い違い"}));
+        QVERIFY(rows[4][4].contains(QStringLiteral("1 回だけ数えて")));
+        QCOMPARE(rows[4][5], QStringLiteral("stampora.dat 10行目 / stampora.bak なし / stampora.bak1 10行目"));
         QCOMPARE(rows[5][3], QStringLiteral("結果"));
+        QCOMPARE(rows[5][5], QStringLiteral("ないファイル 0、読めない行 0、途中で切れた行 1、控えの食い違い 1"));
+        QCOMPARE(rows[6][3], QStringLiteral("要修正の行"));
         // 305's 2 h and more of overtime a day cross 45 h in the month.
         QCOMPARE(part<QLabel>(*window, "verdict")->text(),
-                 QStringLiteral("問題あり（ないファイル 0、不正な行 0、途中で切れた行 1、写しの違い 1）"
-                                "　▲ 36協定の上限超過 1 人"));
+                 QStringLiteral("この期間の数字に関わるもの: 要修正の行 %1、読めない行 1、"
+                                "控えの食い違い 1（1 回だけ数えています）　対処は確認を見てください"
+                                "　▲ 36協定の上限超過 1 人").arg(rows[6][5].section(u' ', 1, 1)));
         QCOMPARE(part<QLabel>(*window, "verdictMark")->text(), QStringLiteral("▲"));
 
         const fs::path sound = *dir_ / "sound";
@@ -511,8 +524,10 @@ private slots:
         stampora::testing::writeSampleMonth(sound, 2026, 11, false);
         window->setFolders({sound});
         QVERIFY(waitShown(*window));
-        QVERIFY(part<QLabel>(*window, "verdict")->text().startsWith(QStringLiteral("問題なし")));
-        QCOMPARE(part<QLabel>(*window, "verdictMark")->text(), QStringLiteral("●"));
+        // Sound files: what is left is the rows whose stamps are missing.
+        QCOMPARE(part<QLabel>(*window, "verdict")->text(),
+                 QStringLiteral("この期間の数字に関わるもの: 要修正の行 %1　対処は確認を見てください"
+                                "　▲ 36協定の上限超過 1 人").arg(rows[6][5].section(u' ', 1, 1)));
     }
 
     // A clock appends through its own journal; the window shows the new
