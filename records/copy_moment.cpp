@@ -113,6 +113,11 @@ std::array<std::size_t, 3> copyLengths(const std::filesystem::path& directory,
             pause = std::chrono::microseconds(200);
         }
     }
+    // A file of no size is read whole: the files of /proc, which hold more
+    // than their size says, are read to their end as readWhole reads them.
+    for (std::size_t& length : lengths)
+        if (length == 0)
+            length = wholeCopy;
     return lengths;
 }
 

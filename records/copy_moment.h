@@ -19,8 +19,8 @@ namespace stampora::records {
 inline constexpr std::size_t wholeCopy = std::string_view::npos;
 
 // The length of each copy of `directory` at one moment, in the order of
-// recordFileNames; wholeCopy for a copy that is missing or not a regular
-// file (reading it says so). Copies whose lengths differ are looked at
+// recordFileNames; wholeCopy for a copy that is missing, empty or not a
+// regular file (reading it says so). Copies whose lengths differ are looked at
 // again, after the writers' locks are released, until the lengths agree or
 // stay as they were: a difference that stays is a real one. Throws
 // ReadError as readWhole does when a lock is not released.

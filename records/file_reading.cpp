@@ -104,7 +104,7 @@ void cutReading(FileReading& reading, FileBytes& bytes, std::string_view referen
         bytes.cut(length - offset);
         if (!reference.empty() && length == reference.size()
             && bytes.view() == reference.substr(offset))
-            reading = {ReadResult::SameAsReference, 0};
+            reading = {ReadResult::SameAsReference, reference.size()};
         return;
     }
     // What is left is the reference's first `length` bytes, which a
@@ -114,7 +114,7 @@ void cutReading(FileReading& reading, FileBytes& bytes, std::string_view referen
         return;
     }
     if (length == reference.size()) {
-        reading = {ReadResult::SameAsReference, 0};
+        reading = {ReadResult::SameAsReference, reference.size()};
         return;
     }
     const std::size_t start = lineStart(reference, length);
