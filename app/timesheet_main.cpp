@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <csignal>
@@ -116,5 +117,10 @@ int main(int argc, char* argv[])
 
     TimesheetWindow window(options);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A save still running when the window closed ends here, while the Qt
+    // it draws with is still there: its file is written whole, not left
+    // half made. A reading called off ends within moments.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

@@ -55,9 +55,7 @@ LockWaiting lockWaiting(const std::string& text, std::ostream& err)
         wait.longest = std::chrono::seconds(seconds);
     }
     wait.waiting = [&err, longest = wait.longest](const std::filesystem::path& file) {
-        LockWaiting told;
-        told.longest = longest;
-        err << programName << lockWaitingText(file, told) << std::endl;
+        err << programName << lockWaitingText(file, longest) << std::endl;
     };
     return wait;
 }

@@ -8,10 +8,10 @@
 
 namespace stampora::records {
 
-std::string lockWaitingText(const std::filesystem::path& file, const LockWaiting& wait)
+std::string lockWaitingText(const std::filesystem::path& file, std::chrono::seconds longest)
 {
     return file.string() + ": 書き込み中のプログラムがロックしています。ロックが放されるのを待っています（最長 "
-        + std::to_string(wait.longest.count()) + " 秒）";
+        + std::to_string(longest.count()) + " 秒）";
 }
 
 void lockForReading(int fd, const std::filesystem::path& file, const LockWaiting& wait)

@@ -21,7 +21,7 @@ struct LockWaiting {
 
 // The words for the announcement: which file, and that the program writing
 // it is waited for, and for how long at most.
-std::string lockWaitingText(const std::filesystem::path& file, const LockWaiting& wait);
+std::string lockWaitingText(const std::filesystem::path& file, std::chrono::seconds longest);
 
 // Takes the shared lock of `fd`, the open file `file`, as `wait` says.
 // Throws ReadError naming the file when the wait ends without it or the
