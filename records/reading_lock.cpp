@@ -10,8 +10,8 @@ namespace stampora::records {
 
 std::string lockWaitingText(const std::filesystem::path& file, std::chrono::seconds longest)
 {
-    return file.string() + ": 書き込み中のプログラムがロックしています。ロックが放されるのを待っています（最長 "
-        + std::to_string(longest.count()) + " 秒）";
+    return file.string() + ": 書き込み中のプログラムがロックしています。放されるまで最長 "
+        + std::to_string(longest.count()) + " 秒待ちます";
 }
 
 void lockForReading(int fd, const std::filesystem::path& file, const LockWaiting& wait)

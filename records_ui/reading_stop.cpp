@@ -33,5 +33,13 @@ void addReadingStop(QMainWindow* window, SheetLoader& loader, QLabel* status)
         button->setVisible(busy);
         stop->setEnabled(busy);
     });
-    QObject::connect(&loader, &SheetLoader::waiting, status, &QLabel::setText);
+    // A long folder's name may not fit: the whole text on the tooltip.
+    QObject::connect(&loader, &SheetLoader::waiting, status, [status](const QString& text) {
+        status->setText(text);
+        status->setToolTip(text);
+    });
+    QObject::connect(&loader, &SheetLoader::busyChanged, status, [status](bool busy) {
+        if (!busy)
+            status->setToolTip({});
+    });
 }

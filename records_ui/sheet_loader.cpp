@@ -37,7 +37,7 @@ std::function<void(const std::filesystem::path&)> waitingNotice(SheetLoader* loa
     return [relay, self = QPointer<SheetLoader>(loader), asked = loader->requests(),
             longest](const std::filesystem::path& file) {
         const QString text = QString::fromStdString(rec::lockWaitingText(file, longest))
-            + QStringLiteral("。やめるには「中止」か Esc");
+            + QStringLiteral("（Esc で中止）");
         QMetaObject::invokeMethod(
             relay.get(),
             [self, asked, text] {

@@ -176,7 +176,7 @@ TEST_P(HeldFile, EndsTheWaitWithStatus2NamingTheFile)
         args.insert(args.end(), {"-o", book.string()});
     const testing::ProgramResult result = run(args);
     EXPECT_EQ(result.status, 2) << result.out << result.err;
-    EXPECT_NE(result.err.find(held.string() + ": " + waitingWords + "。ロックが放されるのを待っています（最長 1 秒）"),
+    EXPECT_NE(result.err.find(held.string() + ": " + waitingWords + "。放されるまで最長 1 秒待ちます"),
               std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find(held.string() + ": 書き込み中のプログラムが 1 秒待ってもロックを放しません"),

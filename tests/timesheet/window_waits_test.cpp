@@ -101,6 +101,8 @@ class WindowWaitsTest : public QObject {
             return QString();
         });
         window->show();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the window did not become active");
         return window;
     }
 
@@ -141,7 +143,7 @@ private slots:
         LockHolder holder(clock_ / "stampora.bak");
         auto window = openWindow();
         QVERIFY(saysItWaitsFor(*window, clock_ / "stampora.bak"));
-        QVERIFY(statusText(*window).contains(QStringLiteral("最長 10 秒")));
+        QVERIFY(statusText(*window).contains(QStringLiteral("最長 10 秒待ちます（Esc で中止）")));
         auto* stop = part<QPushButton>(*window, "stopReading");
         QVERIFY(stop->isVisible());
 
