@@ -37,7 +37,7 @@ void japaneseLabels(CLI::App& app)
 }
 
 constexpr const char* waitHelp =
-    "書き込み中のプログラムがロックした記録ファイルを待つ最長の秒数（既定 10）。過ぎたら終了状態 2";
+    "書き込み中のプログラムがロックした記録ファイルを待つ最長の秒数（既定 10）。過ぎたら終了ステータス 2";
 
 } // namespace
 

@@ -26,8 +26,8 @@ void lockForReading(int fd, const std::filesystem::path& file, const LockWaiting
     case LockResult::Unlocked:
         return;
     case LockResult::TimedOut:
-        throwReadError(file, "書き込み中のプログラムが " + std::to_string(wait.longest.count())
-                           + " 秒待ってもロックを放しません。書き込みが終わってから、もう一度読み込んでください");
+        throwReadError(file, std::to_string(wait.longest.count())
+                           + " 秒待っても、書き込み中のプログラムがロックを放しません。書き込みが終わってから、もう一度読み込んでください");
     case LockResult::Stopped:
         throwReadError(file, "ロックが放されるのを待つのをやめました");
     case LockResult::Failed:

@@ -179,7 +179,7 @@ TEST_P(HeldFile, EndsTheWaitWithStatus2NamingTheFile)
     EXPECT_NE(result.err.find(held.string() + ": " + waitingWords + "。放されるまで最長 1 秒待ちます"),
               std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find(held.string() + ": 書き込み中のプログラムが 1 秒待ってもロックを放しません"),
+    EXPECT_NE(result.err.find(held.string() + ": 1 秒待っても、書き込み中のプログラムがロックを放しません"),
               std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(book));
