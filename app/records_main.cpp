@@ -36,6 +36,9 @@ void japaneseLabels(CLI::App& app)
     formatter->column_width(34);
 }
 
+constexpr const char* waitHelp =
+    "書き込み中のプログラムがロックした記録ファイルを待つ最長の秒数（既定 10）。過ぎたら終了ステータス 2";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,6 +82,8 @@ int main(int argc, char** argv)
     std::string checkStaff;
     check->add_option("--staff", checkStaff, "社員名簿の CSV: 名簿にない番号と在籍期間外の行も報告")
         ->type_name("FILE");
+    std::string checkWait;
+    check->add_option("--wait", checkWait, waitHelp)->type_name("SECONDS");
 
     stampora::records::TimesheetRequest request;
     std::vector<std::string> sheetFolders;
@@ -120,6 +125,7 @@ int main(int argc, char** argv)
                         "打刻修正を当てず、打刻機の記録だけで作ります");
     timesheet->add_option("--staff", request.staff, "社員名簿の CSV: 氏名を付け、在籍者を全員載せる")
         ->type_name("FILE");
+    timesheet->add_option("--wait", request.wait, waitHelp)->type_name("SECONDS");
 
     stampora::records::CorrectRequest correction;
     CLI::App* correct = app.add_subcommand(
@@ -156,7 +162,7 @@ int main(int argc, char** argv)
     try {
         if (check->parsed())
             return stampora::records::runCheck(paths(checkFolders), std::cout, std::cerr,
-                                               checkStaff);
+                                               checkStaff, checkWait);
         if (correct->parsed())
             return stampora::records::runCorrect(correction, std::cout, std::cerr);
         request.folders = paths(sheetFolders);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
@@ -112,5 +113,10 @@ int main(int argc, char* argv[])
 
     TimesheetWindow window(options);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A save still running when the window closed ends here, while the Qt
+    // it draws with is still there: its file is written whole, not left
+    // half made. A reading called off ends within moments.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <optional>
 #include <ostream>
 
@@ -37,6 +38,26 @@ std::optional<int> twoDigits(std::string_view text)
         || std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc{})
         return std::nullopt;
     return value;
+}
+
+// How long a locked file is waited for, told on `err` as soon as the wait
+// is more than a clock's moment.
+LockWaiting lockWaiting(const std::string& text, std::ostream& err)
+{
+    LockWaiting wait;
+    if (!text.empty()) {
+        long seconds = -1;
+        constexpr long mostSeconds = 24L * 60 * 60;
+        if (text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit)
+            || std::from_chars(text.data(), text.data() + text.size(), seconds).ec != std::errc{}
+            || seconds > mostSeconds)
+            throw UsageError("--wait には待つ秒数を 0 から 86400 の整数で指定してください: " + text);
+        wait.longest = std::chrono::seconds(seconds);
+    }
+    wait.waiting = [&err, longest = wait.longest](const std::filesystem::path& file) {
+        err << programName << lockWaitingText(file, longest) << std::endl;
+    };
+    return wait;
 }
 
 void useCurrentFolderIfNone(std::vector<std::filesystem::path>& folders)
@@ -177,11 +198,13 @@ DateRange parseMonth(const std::string& text, int closingDay)
 }
 
 int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err,
-             const std::filesystem::path& staffFile)
+             const std::filesystem::path& staffFile, const std::string& waitText)
 {
     useCurrentFolderIfNone(folders);
     std::shared_ptr<const StaffList> staff;
+    LockWaiting wait;
     try {
+        wait = lockWaiting(waitText, err);
         refuseRepeatedFolders(folders);
         staff = requestedStaff(staffFile);
     } catch (const std::runtime_error& e) {
@@ -198,9 +221,9 @@ int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std:
         NumberTable own;
         NumberTable& numbers = staff ? shared : own;
         try {
-            const RecordFolder records = readFolder(folder, numbers);
+            const RecordFolder records = readFolder(folder, numbers, wait);
             FolderFindings found = findFaults(records, numbers);
-            checkCorrections(records, numbers, found);
+            checkCorrections(records, numbers, found, wait);
             if (!first)
                 out << '\n';
             out << reportText(found);
@@ -239,9 +262,11 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
         if (kind != OutputKind::Stdout)
             refuseRecordFile(request.output, request.folders);
         std::shared_ptr<const StaffList> staff = requestedStaff(request.staff);
+        ReadingHooks hooks;
+        hooks.locks = lockWaiting(request.wait, err);
 
         std::optional<TimesheetReading> reading =
-            readTimesheet(request.folders, range, settings, {}, !request.noCorrections,
+            readTimesheet(request.folders, range, settings, hooks, !request.noCorrections,
                           std::move(staff));
         std::size_t warnings = 0;
         for (const FolderReading& folder : reading->folders) {

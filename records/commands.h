@@ -30,8 +30,10 @@ DateRange parseMonth(const std::string& text, int closingDay = monthEndClosing);
 // With a 社員名簿 (`staff` not empty), also the numbers it lacks and the rows
 // outside someone's employment, across all the folders; a list with a
 // problem is refused before anything is read.
+// A file locked by its writer is waited for at most `wait` seconds ("10"
+// when empty), the wait told on `err` as it begins.
 int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err,
-             const std::filesystem::path& staff = {});
+             const std::filesystem::path& staff = {}, const std::string& wait = {});
 
 struct TimesheetRequest {
     std::vector<std::filesystem::path> folders; // "." when empty
@@ -48,6 +50,7 @@ struct TimesheetRequest {
     bool specialClause = false;
     bool noCorrections = false;                 // the clock's stamps alone
     std::string staff{};                        // the 社員名簿's CSV file, or empty
+    std::string wait{};                         // seconds for a writer's lock; empty: 10
 };
 
 // Writes the timesheet; warnings (lines left out, copies that differ or are

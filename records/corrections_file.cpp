@@ -139,21 +139,6 @@ bool readHead(std::string_view bytes, CorrectionsFile& file)
     throw CorrectionError(path.string() + ": " + std::string(what) + "（" + systemReason(error) + "）");
 }
 
-bool lockShared(int fd)
-{
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    for (;;) {
-        if (::fcntl(fd, F_SETLKW, &lock) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        // A file system without locks is read unlocked rather than not at all.
-        return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS;
-    }
-}
-
 std::string readAll(int fd, const std::filesystem::path& path)
 {
     std::string bytes;
@@ -317,7 +302,7 @@ CorrectionsFile parseCorrections(std::string_view bytes, const std::filesystem::
     return file;
 }
 
-CorrectionsFile readCorrections(const std::filesystem::path& folder)
+CorrectionsFile readCorrections(const std::filesystem::path& folder, const LockWaiting& wait)
 {
     const std::filesystem::path path = folder / correctionsFileName;
     CorrectionsFile file;
@@ -341,10 +326,17 @@ CorrectionsFile readCorrections(const std::filesystem::path& folder)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fail(path, "開けません", errno);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !lockShared(fd)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
         ::close(fd);
         fail(path, "読み込めません", error);
+    }
+    // The correct command appends under the write lock.
+    try {
+        lockForReading(fd, path, wait);
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     const std::string bytes = readAll(fd, path);
     ::close(fd);

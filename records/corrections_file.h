@@ -24,6 +24,7 @@
 // Anyone can work out a 検査値: it shows an accident or a careless edit,
 // not who wrote a line.
 #include "core/record_line.h"
+#include "records/reading_lock.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -121,8 +122,9 @@ CorrectionsFile parseCorrections(std::string_view bytes, const std::filesystem::
 // Reads `folder`'s corrections file under a shared fcntl lock, so an append
 // under way is waited for. A missing file is one that does not exist; a
 // symbolic link or a non-file is a finding, not followed and not read.
-// Throws CorrectionError when the file cannot be read.
-CorrectionsFile readCorrections(const std::filesystem::path& folder);
+// Throws CorrectionError when the file cannot be read, ReadError when the
+// writer's lock is not released as `wait` says.
+CorrectionsFile readCorrections(const std::filesystem::path& folder, const LockWaiting& wait = {});
 
 // One line of the file for a correction, CR LF included, its 検査値 chained
 // to `chainTail`: the fields as they are (the caller has checked them,

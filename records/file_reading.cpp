@@ -1,7 +1,6 @@
 #include "records/file_reading.h"
 
 #include "records/system_reason.h"
-#include "core/file_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,16 +32,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-// Waits for the shared lock on the whole file: a clock holds the write lock
-// while it appends one line, so once this returns no line is half written.
-// Where the file system has no locks the file is read without one, as the
-// clocks there write without one.
-void lockShared(int fd, const std::filesystem::path& file)
-{
-    if (lockWholeFile(fd, LockKind::Shared) == LockResult::Failed)
-        throwReadError(file, "読み取りロックを取れません（" + systemReason(errno) + "）");
-}
 
 // The start of the line that holds `at` in `bytes`.
 std::size_t lineStart(std::string_view bytes, std::size_t at)
@@ -98,6 +87,40 @@ FileReading readAgainst(int fd, const std::filesystem::path& file, std::string_v
         }
         reading.offset += got.size();
     }
+}
+
+// `reading` of a file, against `reference`, cut to the file's first
+// `length` bytes.
+void cutReading(FileReading& reading, FileBytes& bytes, std::string_view reference,
+                std::size_t length)
+{
+    const std::size_t kept = reading.result == ReadResult::Bytes ? bytes.view().size() : 0;
+    const std::size_t offset = reading.result == ReadResult::Bytes ? reading.offset : 0;
+    if (reading.result == ReadResult::Missing
+        || (reading.result == ReadResult::SameAsReference && length >= reference.size())
+        || (reading.result == ReadResult::Bytes && length >= offset + kept))
+        return;
+    if (reading.result == ReadResult::Bytes && length > offset) {
+        bytes.cut(length - offset);
+        if (!reference.empty() && length == reference.size()
+            && bytes.view() == reference.substr(offset))
+            reading = {ReadResult::SameAsReference, reference.size()};
+        return;
+    }
+    // What is left is the reference's first `length` bytes, which a
+    // reading without reference holds from 0.
+    if (reference.empty()) {
+        bytes.cut(length);
+        return;
+    }
+    if (length == reference.size()) {
+        reading = {ReadResult::SameAsReference, reference.size()};
+        return;
+    }
+    const std::size_t start = lineStart(reference, length);
+    bytes.clear();
+    bytes.append(reference.substr(start, length - start));
+    reading = {ReadResult::Bytes, start};
 }
 
 } // namespace
@@ -162,7 +185,7 @@ void FileBytes::readRest(int fd, std::size_t expected, const std::filesystem::pa
 }
 
 FileReading readWhole(const std::filesystem::path& file, FileBytes& bytes,
-                      std::string_view reference)
+                      std::string_view reference, const LockWaiting& wait, std::size_t length)
 {
     bytes.clear();
     // O_NONBLOCK: a FIFO in place of a record file must not hang the open.
@@ -180,17 +203,21 @@ FileReading readWhole(const std::filesystem::path& file, FileBytes& bytes,
         throwReadError(file, "ファイルではなくフォルダです");
     if (!S_ISREG(info.st_mode))
         throwReadError(file, "通常のファイルではありません");
-    lockShared(fd, file);
+    // A clock holds the write lock while it appends one line, so once this
+    // returns no line is half written.
+    lockForReading(fd, file, wait);
     // Its size once locked: a clock may have appended since the open.
     if (::fstat(fd, &info) != 0)
         throwReadError(file, "状態を読めません（" + systemReason(errno) + "）");
     const auto size = static_cast<std::size_t>(info.st_size);
 
+    FileReading reading{ReadResult::Bytes, 0};
     if (!reference.empty())
-        return readAgainst(fd, file, reference, size, bytes);
-    // Closing releases the lock.
-    bytes.readRest(fd, size, file);
-    return {ReadResult::Bytes, 0};
+        reading = readAgainst(fd, file, reference, size, bytes);
+    else
+        bytes.readRest(fd, size, file); // closing releases the lock
+    cutReading(reading, bytes, reference, length);
+    return reading;
 }
 
 } // namespace stampora::records

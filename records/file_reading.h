@@ -4,6 +4,8 @@
 // appending is read half written, into one buffer of its own; a backup
 // compared with .dat as it is read, so that bytes equal to .dat's are not
 // kept twice.
+#include "records/reading_lock.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
@@ -34,6 +36,8 @@ public:
 
     std::string_view view() const { return {data_, size_}; }
     void clear() { size_ = 0; }
+    // Keeps the first `size` bytes only.
+    void cut(std::size_t size) { size_ = size < size_ ? size : size_; }
     // Room for `capacity` bytes in all; what was read is kept.
     void reserve(std::size_t capacity);
     void append(std::string_view bytes);
@@ -62,8 +66,11 @@ struct FileReading {
 // nothing is kept: a backup that matches .dat costs a comparison, and one
 // that differs, only what follows its first difference. A missing file is
 // ReadResult::Missing; anything else that stops the file from being read
-// throws ReadError. Opens nothing for writing.
+// throws ReadError, also a writer's lock not released as `wait` says. Only
+// the first `length` bytes count: what clocks appended since the folder's
+// moment (records/copy_moment.h). Opens nothing for writing.
 FileReading readWhole(const std::filesystem::path& file, FileBytes& bytes,
-                      std::string_view reference = {});
+                      std::string_view reference = {}, const LockWaiting& wait = {},
+                      std::size_t length = std::string_view::npos);
 
 } // namespace stampora::records

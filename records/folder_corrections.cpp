@@ -51,10 +51,11 @@ private:
 
 FolderCorrections correctFolderEvents(const std::filesystem::path& folder, std::size_t folderIndex,
                                       NumberTable& numbers, std::vector<Event>& events,
-                                      std::size_t first, FolderFindings& check)
+                                      std::size_t first, FolderFindings& check,
+                                      const LockWaiting& wait)
 {
     FolderCorrections out;
-    out.file = readCorrections(folder);
+    out.file = readCorrections(folder, wait);
     check.correctionsFile = out.file.exists;
     check.corrections = out.file.corrections.size();
     for (const CorrectionFinding& finding : out.file.findings)
@@ -114,11 +115,12 @@ FolderCorrections correctFolderEvents(const std::filesystem::path& folder, std::
     return out;
 }
 
-void checkCorrections(const RecordFolder& folder, NumberTable& numbers, FolderFindings& check)
+void checkCorrections(const RecordFolder& folder, NumberTable& numbers, FolderFindings& check,
+                      const LockWaiting& wait)
 {
     std::vector<Event> events;
     collectEvents(folder, 0, events);
-    correctFolderEvents(folder.directory, 0, numbers, events, 0, check);
+    correctFolderEvents(folder.directory, 0, numbers, events, 0, check, wait);
 }
 
 void markVoidedRows(std::vector<TimesheetRow>& rows, std::vector<StampKey> voided)

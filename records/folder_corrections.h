@@ -28,11 +28,13 @@ struct FolderCorrections {
 // `check`. Throws CorrectionError when the file cannot be read.
 FolderCorrections correctFolderEvents(const std::filesystem::path& folder, std::size_t folderIndex,
                                       NumberTable& numbers, std::vector<Event>& events,
-                                      std::size_t first, FolderFindings& check);
+                                      std::size_t first, FolderFindings& check,
+                                      const LockWaiting& wait = {});
 
 // The check of `folder`'s corrections file against its records, into
 // `check`. Throws CorrectionError when the file cannot be read.
-void checkCorrections(const RecordFolder& folder, NumberTable& numbers, FolderFindings& check);
+void checkCorrections(const RecordFolder& folder, NumberTable& numbers, FolderFindings& check,
+                      const LockWaiting& wait = {});
 
 // Flags 修正 on the rows that lost a voided stamp: those of its number
 // whose date is the stamp's or whose shift spans its minute, and a row

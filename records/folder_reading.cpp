@@ -74,6 +74,10 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
         return true;
     };
 
+    LockWaiting locks = hooks.locks;
+    if (!locks.stop)
+        locks.stop = hooks.stop;
+
     TimesheetReading reading;
     NumberTable numbers;
     std::vector<Event> events;
@@ -87,7 +91,7 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
             return std::nullopt;
         try {
             // Let go of at the end of this iteration: only its events stay.
-            const RecordFolder folder = readFolder(folders[f], numbers);
+            const RecordFolder folder = readFolder(folders[f], numbers, locks);
             if (!stage(f, ReadingStage::Checking))
                 return std::nullopt;
             done.check = findFaults(folder, numbers);
@@ -102,7 +106,7 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
             if (!withCorrections)
                 continue;
             FolderCorrections corrected =
-                correctFolderEvents(folders[f], f, numbers, events, first, *done.check);
+                correctFolderEvents(folders[f], f, numbers, events, first, *done.check, locks);
             correctionsFile = correctionsFile || corrected.file.exists;
             voided.insert(voided.end(), corrected.voided.begin(), corrected.voided.end());
             for (Correction& c : corrected.file.corrections)

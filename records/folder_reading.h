@@ -6,6 +6,7 @@
 // it in the background can stop it between folders and stages and follow
 // its progress.
 #include "records/check.h"
+#include "records/reading_lock.h"
 #include "records/timesheet.h"
 
 #include <cstddef>
@@ -52,6 +53,9 @@ struct ReadingHooks {
     std::function<bool()> stop;
     // Told as each stage begins.
     std::function<void(std::size_t folder, ReadingStage stage)> progress;
+    // How long a file locked by its writer is waited for, and whom that is
+    // told; a wait ends too when `stop` answers true.
+    LockWaiting locks;
 };
 
 // Reads, checks and collects every folder, going on past one that cannot be

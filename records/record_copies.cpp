@@ -4,6 +4,7 @@
 #include "core/record_journal.h"
 #include "core/time_texts.h"
 #include "records/backup_comparison.h"
+#include "records/copy_moment.h"
 #include "records/calendar.h"
 #include "records/file_reading.h"
 #include "records/large_blocks.h"
@@ -131,7 +132,8 @@ bool RecordFolder::anyCopy() const
     return std::any_of(copies.begin(), copies.end(), [](const RecordCopy& c) { return c.exists; });
 }
 
-RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& numbers)
+RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& numbers,
+                        const LockWaiting& wait)
 {
     struct stat info {};
     if (::stat(directory.c_str(), &info) != 0)
@@ -139,6 +141,9 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
     if (!S_ISDIR(info.st_mode))
         throwReadError(directory, "フォルダではありません");
 
+    // Each copy as it was at one moment: a clock appending meanwhile makes
+    // no difference between them.
+    const std::array<std::size_t, 3> lengths = copyLengths(directory, wait);
     RecordFolder folder;
     folder.directory = directory;
     // The backups normally hold the same bytes as .dat: then what was read
@@ -148,7 +153,8 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
     for (std::size_t i = 0; i < recordFileNames.size(); ++i) {
         const std::filesystem::path file = directory / recordFileNames[i];
         FileBytes& bytes = i == 0 ? dat : backup;
-        const FileReading reading = readWhole(file, bytes, i == 0 ? std::string_view() : dat.view());
+        const FileReading reading =
+            readWhole(file, bytes, i == 0 ? std::string_view() : dat.view(), wait, lengths[i]);
         switch (reading.result) {
         case ReadResult::Missing:
             folder.copies[i].path = file;

@@ -88,11 +88,13 @@ struct RecordFolder {
     bool anyCopy() const;
 };
 
-// Reads the three record files of `directory`. A missing file is a copy that
-// does not exist; anything else that stops a file from being read throws
-// ReadError. Takes each file's shared fcntl lock while reading it, so a
-// clock appending at that moment is waited for; opens nothing for writing.
-RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& numbers);
+// Reads the three record files of `directory`, as they were at one moment
+// (records/copy_moment.h). A missing file is a copy that does not exist;
+// anything else that stops a file from being read throws ReadError. Takes
+// each file's shared fcntl lock while reading it, so a clock appending at
+// that moment is waited for, as `wait` says; opens nothing for writing.
+RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& numbers,
+                        const LockWaiting& wait = {});
 
 // The steps of reading a copy's lines, shared with the reading of a backup.
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,6 +26,28 @@ QString stageText(std::size_t folder, std::size_t folders, rec::ReadingStage sta
         .arg(folders);
 }
 
+// Tells `loader`, on its own thread and if it still waits for request
+// `generation`, that the reading waits for `file`. Told from the reading's
+// thread, through an object of the loader's thread that outlives the
+// reading however soon the loader goes.
+std::function<void(const std::filesystem::path&)> waitingNotice(SheetLoader* loader,
+                                                                std::chrono::seconds longest)
+{
+    const std::shared_ptr<QObject> relay(new QObject, [](QObject* o) { o->deleteLater(); });
+    return [relay, self = QPointer<SheetLoader>(loader), asked = loader->requests(),
+            longest](const std::filesystem::path& file) {
+        const QString text = QString::fromStdString(rec::lockWaitingText(file, longest))
+            + QStringLiteral("（Esc で中止）");
+        QMetaObject::invokeMethod(
+            relay.get(),
+            [self, asked, text] {
+                if (self && self->requests() == asked && self->busy())
+                    emit self->waiting(text);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 } // namespace
 
 SheetLoader::SheetLoader(QObject* parent) : QObject(parent)
@@ -44,9 +67,19 @@ SheetLoader::SheetLoader(QObject* parent) : QObject(parent)
 
 SheetLoader::~SheetLoader()
 {
-    // The work holds nothing of this object, but ends before the program.
+    // The work holds nothing of this object: it ends by itself, soon, and
+    // the program waits for it only once its windows are gone.
     watcher_.cancel();
-    watcher_.waitForFinished();
+}
+
+void SheetLoader::cancel()
+{
+    if (!busy_)
+        return;
+    ++generation_;
+    watcher_.cancel();
+    busy_ = false;
+    emit busyChanged(false);
 }
 
 void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateRange range,
@@ -57,11 +90,14 @@ void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateR
     watcher_.cancel();
     watch(folders);
     const int steps = static_cast<int>(rec::readingSteps(folders.size()));
+    rec::LockWaiting locks;
+    locks.waiting = waitingNotice(this, locks.longest);
     QFuture<Reading> future = QtConcurrent::run(
         [folders = std::move(folders), range, settings, steps, withCorrections,
-         staff = std::move(staff)](QPromise<Reading>& promise) {
+         staff = std::move(staff), locks = std::move(locks)](QPromise<Reading>& promise) {
             promise.setProgressRange(0, steps);
             rec::ReadingHooks hooks;
+            hooks.locks = locks;
             hooks.stop = [&promise] { return promise.isCanceled(); };
             hooks.progress = [&](std::size_t folder, rec::ReadingStage stage) {
                 promise.setProgressValueAndText(

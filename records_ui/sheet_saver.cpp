@@ -76,7 +76,7 @@ SheetSaver::SheetSaver(QWidget* window) : QObject(window), window_(window)
     connect(&watcher_, &QFutureWatcher<QString>::finished, this, &SheetSaver::finished);
 }
 
-SheetSaver::~SheetSaver() { watcher_.waitForFinished(); }
+SheetSaver::~SheetSaver() = default;
 
 void SheetSaver::saveExcel(const Reading& reading, const QString& period)
 {

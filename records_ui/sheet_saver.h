@@ -6,6 +6,10 @@
 // does not end as the kind of file does, ask before writing an empty period
 // or over a file another program has open, write off the window's thread, and
 // say how it went, with a message box when it failed. One save at a time.
+// Closing the window never waits for a save: the save goes on to its end
+// without it, its file written whole or not at all, and the program waits
+// for it only after its windows are gone (app/timesheet_main.cpp). A save
+// cut off instead would lose a file the user asked for.
 #include "records_ui/reading.h"
 
 #include <QFutureWatcher>
@@ -35,9 +39,6 @@ public:
     // In place of the dialog; tests answer with it.
     void setAskPath(AskPath ask) { askPath_ = std::move(ask); }
     bool busy() const { return !savingTo_.isEmpty(); }
-    // A file half written stays a temporary file that is removed; the
-    // window waits for it rather than leave it.
-    void waitForFinished() { watcher_.waitForFinished(); }
 
     // Each names its file after `period` (SourcePanel::periodName). Nothing
     // happens while a save runs or when there is nothing to save.

@@ -7,13 +7,13 @@
 #include "records_ui/correction_dialog.h"
 #include "records_ui/controls.h"
 #include "records_ui/qt_text.h"
+#include "records_ui/reading_stop.h"
 #include "records_ui/sheet_tabs.h"
 #include "records_ui/staff_page.h"
 #include "records_ui/staff_setting.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -70,7 +70,7 @@ TimesheetWindow::TimesheetWindow(const StartOptions& options, QWidget* parent)
     reload();
 }
 
-TimesheetWindow::~TimesheetWindow() { saver_->waitForFinished(); }
+TimesheetWindow::~TimesheetWindow() = default;
 
 QHBoxLayout* TimesheetWindow::createButtons(QWidget* parent)
 {
@@ -183,6 +183,7 @@ void TimesheetWindow::createStatusBar()
     statusBar()->setContentsMargins(6, 0, 6, 0);
     statusBar()->addWidget(progressBar_);
     statusBar()->addWidget(statusLabel_, 1);
+    addReadingStop(this, loader_, statusLabel_);
 }
 
 // Top to bottom, left to right.
@@ -390,10 +391,3 @@ void TimesheetWindow::updatePrintScope()
                 : QStringLiteral("対象: 表示中の社員だけ"));
 }
 
-void TimesheetWindow::closeEvent(QCloseEvent* event)
-{
-    // A workbook half written stays a temporary file that is removed; wait
-    // for it rather than leave it.
-    saver_->waitForFinished();
-    event->accept();
-}

@@ -70,9 +70,6 @@ signals:
     void saved(const QString& path);
     void saveFailed(const QString& message);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     QHBoxLayout* createButtons(QWidget* parent);
     void createActions();

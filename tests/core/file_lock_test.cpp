@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -152,6 +153,45 @@ TEST_F(FileLock, WaitCutShortByASignalWaitsOn)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// What a child process gets from lockWholeFileWithin on `file`, for a
+// shared lock, and how often it was told of the wait: its exit status is
+// the result times 10 plus the times told.
+int boundedLockInChild(const std::string& file, const LockWait& wait)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        LockWait counted = wait;
+        int told = 0;
+        counted.waiting = [&told] { ++told; };
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        const LockResult result = lockWholeFileWithin(fd, LockKind::Shared, counted);
+        ::_exit(static_cast<int>(result) * 10 + told);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A reader's bounded wait for a lock another process holds: it ends at
+// its limit, or as soon as it is asked to stop, having told of the wait
+// once; a free file is locked without a word.
+TEST_F(FileLock, BoundedWaitEndsAtItsLimitOrWhenStopped)
+{
+    using namespace std::chrono_literals;
+    const int held = open(O_RDWR);
+    ASSERT_EQ(lockWholeFile(held, LockKind::Exclusive), LockResult::Locked);
+    LockWait wait;
+    wait.quiet = 20ms;
+    wait.longest = 300ms;
+    EXPECT_EQ(boundedLockInChild(file, wait), static_cast<int>(LockResult::TimedOut) * 10 + 1);
+    wait.longest = 60s;
+    int asked = 0;
+    wait.stop = [&asked] { return ++asked > 20; };
+    EXPECT_EQ(boundedLockInChild(file, wait), static_cast<int>(LockResult::Stopped) * 10 + 1);
+    ::close(held);
+    EXPECT_EQ(boundedLockInChild(file, wait), static_cast<int>(LockResult::Locked) * 10);
 }
 
 } // namespace
