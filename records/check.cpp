@@ -4,6 +4,7 @@
 #include "records/number_table.h"
 #include "records/record_copies.h"
 #include "records/shown_texts.h"
+#include "records/utf8_text.h"
 
 #include <algorithm>
 #include <optional>
@@ -47,6 +48,16 @@ bool copiesAlike(const RecordFolder& folder)
     return std::all_of(folder.copies.begin(), folder.copies.end(), [&](const RecordCopy& copy) {
         return !copy.exists || copy.stamps == first->stamps;
     });
+}
+
+// The bad lines of copy `copy` past those listed, as one finding.
+Finding moreBadLines(std::size_t copy, const BadLineRun& run)
+{
+    return {FindingKind::MoreBadLines, copy, run.first,
+            "ほかに " + std::to_string(run.count) + " 行（" + std::to_string(run.first) + "〜"
+                + std::to_string(run.last) + "行目のあいだ。はじめの "
+                + std::to_string(listedBadLines) + " 行だけを示しています）",
+            ""};
 }
 
 } // namespace
@@ -97,6 +108,9 @@ std::string faultText(const BadLine& line)
 {
     if (line.torn)
         return "最後の行に行末の CR LF がありません";
+    if (line.numberTooLong)
+        return "社員番号が " + std::to_string(cellCharacterLimit)
+            + " 文字を超えていて、勤務表のセルに入りません";
     switch (line.fault) {
     case LineFault::None: return "";
     case LineFault::NoLineEnd: return "行末が CR LF ではありません";
@@ -141,14 +155,23 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
         check.emptyRecords += copy.emptyRecords;
     }
     for (std::size_t c = 0; c < 3; ++c) {
-        for (const BadLine& bad : folder.copies[c].badLines) {
-            out.findings.push_back({bad.torn ? FindingKind::TornLine : FindingKind::BadLine, c,
-                                    bad.line, faultText(bad), bad.shown});
-            ++out.badLinesOf[c];
-            ++check.badLines;
+        const RecordCopy& copy = folder.copies[c];
+        for (const BadLine& bad : copy.badLines) {
+            const FindingKind kind = bad.torn ? FindingKind::TornLine
+                : bad.numberTooLong           ? FindingKind::LongNumber
+                                              : FindingKind::BadLine;
+            // A torn line, always listed, comes after those not listed.
+            if (bad.torn && copy.moreBadLines.count > 0)
+                out.findings.push_back(moreBadLines(c, copy.moreBadLines));
+            out.findings.push_back({kind, c, bad.line, faultText(bad), bad.shown});
             if (bad.torn)
                 ++check.tornLines;
         }
+        if (copy.moreBadLines.count > 0
+            && (copy.badLines.empty() || !copy.badLines.back().torn))
+            out.findings.push_back(moreBadLines(c, copy.moreBadLines));
+        out.badLinesOf[c] = copy.badLineCount();
+        check.badLines += copy.badLineCount();
     }
     for (const CopyDifference& difference : differences(folder)) {
         Finding finding{FindingKind::Difference, 3, 0, "", shownRecord(difference.record, numbers)};
@@ -178,6 +201,8 @@ std::string_view findingKindText(FindingKind kind)
     case FindingKind::MissingCopy: return "ないファイル";
     case FindingKind::BadLine: return "不正な行";
     case FindingKind::TornLine: return "途中で切れた行";
+    case FindingKind::MoreBadLines: return "ほかの不正な行";
+    case FindingKind::LongNumber: return "長すぎる社員番号";
     case FindingKind::Difference: return "写しの違い";
     }
     return "";
@@ -205,8 +230,12 @@ std::string reportText(const FolderFindings& folder)
         case FindingKind::MissingCopy:
             report += "  " + fileName(finding.copy) + ": " + finding.what + "\n";
             break;
+        case FindingKind::MoreBadLines:
+            report += "  不正な行: " + fileName(finding.copy) + " " + finding.what + "\n";
+            break;
         case FindingKind::BadLine:
         case FindingKind::TornLine:
+        case FindingKind::LongNumber:
             report += "  " + std::string(findingKindText(finding.kind)) + ": "
                 + fileName(finding.copy) + " " + std::to_string(finding.line) + "行目（"
                 + finding.what + "）: " + finding.shown + "\n";

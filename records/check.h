@@ -101,13 +101,16 @@ enum class FindingKind {
     MissingCopy,  // a copy that does not exist
     BadLine,      // a line that is not a record
     TornLine,     // the last line, cut off before its LF
+    MoreBadLines, // a copy's bad lines past those listed: their count and where they stand
+    LongNumber,   // a record whose number no cell of a workbook holds
     Difference,   // a record the copies hold a different number of times
 };
 
 struct Finding {
     FindingKind kind = FindingKind::CopyLines;
     std::size_t copy = 0;     // the copy it is about; for a difference, the first holding it
-    std::uint32_t line = 0;   // 1-based in that copy; 0 when it is about the whole copy
+    std::uint32_t line = 0;   // 1-based in that copy; 0 when it is about the whole copy;
+                              // for MoreBadLines, the first of them
     std::string what;         // in Japanese: the count, the reason, or where each copy holds it
     std::string shown;        // the line's bytes, or the record, safe to print; may be empty
 };
@@ -128,7 +131,7 @@ struct FolderFindings {
 // line copy by copy, then every difference.
 FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers);
 
-// "行数", "ないファイル", "不正な行", "途中で切れた行", "写しの違い".
+// "行数", "ないファイル", "不正な行", "途中で切れた行", "写しの違い", ….
 std::string_view findingKindText(FindingKind kind);
 
 // The verdict on a folder, or on several together: 問題なし with what that
