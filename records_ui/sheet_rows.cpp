@@ -7,6 +7,8 @@
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
 
+#include <algorithm>
+
 namespace rec = stampora::records;
 
 namespace {
@@ -214,42 +216,88 @@ bool BookRows::flagged(int row) const
     return line.row != nullptr && line.row->flags != 0;
 }
 
+namespace {
+
+// The rows of a folder in 確認.
+std::size_t findingRowsOf(const rec::FolderReading& folder)
+{
+    const std::size_t last = folder.error.empty() && !folder.check ? 0 : 1;
+    if (!folder.check)
+        return last;
+    return folder.check->findings.size() + folder.check->correctionFindings.size() + last;
+}
+
+} // namespace
+
 void FindingRows::show(const Reading& reading)
 {
-    rows_.clear();
+    reading_ = reading;
+    starts_.clear();
+    rows_ = 0;
     counts_ = {};
     failed_ = 0;
     if (!reading)
         return;
     for (const rec::FolderReading& folder : reading->folders) {
-        const QString directory = QString::fromStdString(folder.directory.string());
-        if (folder.check) {
-            for (const rec::Finding& finding : folder.check->findings) {
-                const bool problem = finding.kind != rec::FindingKind::CopyLines;
-                rows_.push_back({{directory, ::text(stampora::recordFileNames[finding.copy]),
-                                  finding.line > 0 ? QString::number(finding.line) : QString(),
-                                  ::text(rec::findingKindText(finding.kind)), ::text(finding.what),
-                                  ::text(finding.shown)},
-                                 problem});
-            }
-            for (const rec::CorrectionFinding& finding : folder.check->correctionFindings)
-                rows_.push_back({{directory, ::text(rec::correctionsFileName),
-                                  QString::number(finding.line), QStringLiteral("打刻修正"),
-                                  ::text(rec::findingText(finding)), ::text(finding.shown)},
-                                 true});
+        starts_.push_back(rows_);
+        rows_ += findingRowsOf(folder);
+        if (folder.check)
             counts_ += folder.check->counts;
-        }
-        if (!folder.error.empty()) {
+        if (!folder.error.empty())
             ++failed_;
-            rows_.push_back({{directory, QString(), QString(), QStringLiteral("読めません"),
-                              ::text(folder.error), QString()},
-                             true});
-        } else if (folder.check) {
-            rows_.push_back({{directory, QString(), QString(), QStringLiteral("結果"),
-                              ::text(rec::verdictText(folder.check->counts)), QString()},
-                             !folder.check->counts.sound()});
-        }
     }
+}
+
+FindingRows::Place FindingRows::place(int row) const
+{
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), at(row));
+    const auto folder = static_cast<std::size_t>(after - starts_.begin()) - 1;
+    return {&reading_->folders[folder], at(row) - starts_[folder]};
+}
+
+bool FindingRows::flagged(int row) const
+{
+    const auto [folder, index] = place(row);
+    if (folder->check) {
+        const std::vector<rec::Finding>& findings = folder->check->findings;
+        if (index < findings.size())
+            return findings[index].kind != rec::FindingKind::CopyLines;
+        if (index < findings.size() + folder->check->correctionFindings.size())
+            return true;
+    }
+    return !folder->error.empty() || !folder->check->counts.sound();
+}
+
+QString FindingRows::text(int row, int column) const
+{
+    const auto [folder, index] = place(row);
+    std::array<QString, ColumnCount> texts;
+    texts[Folder] = QString::fromStdString(folder->directory.string());
+    const std::size_t findings = folder->check ? folder->check->findings.size() : 0;
+    const std::size_t corrections = folder->check ? folder->check->correctionFindings.size() : 0;
+    if (index < findings) {
+        const rec::Finding& finding = folder->check->findings[index];
+        if (finding.kind != rec::FindingKind::MoreDifferences)
+            texts[File] = ::text(stampora::recordFileNames[finding.copy]);
+        texts[Line] = finding.line > 0 ? QString::number(finding.line) : QString();
+        texts[Kind] = ::text(rec::findingKindText(finding.kind));
+        texts[What] = ::text(finding.what);
+        texts[Shown] = ::text(finding.shown);
+    } else if (index < findings + corrections) {
+        const rec::CorrectionFinding& finding = folder->check->correctionFindings[index - findings];
+        texts[File] = ::text(rec::correctionsFileName);
+        texts[Line] = QString::number(finding.line);
+        texts[Kind] = QStringLiteral("打刻修正");
+        texts[What] = ::text(rec::findingText(finding));
+        texts[Shown] = ::text(finding.shown);
+    } else if (!folder->error.empty()) {
+        texts[Kind] = QStringLiteral("読めません");
+        texts[What] = ::text(folder->error);
+    } else {
+        texts[Kind] = QStringLiteral("結果");
+        texts[What] = ::text(rec::verdictText(folder->check->counts));
+    }
+    return texts[at(column)];
 }
 
 std::span<const std::string_view> FindingRows::headers() const
@@ -259,4 +307,3 @@ std::span<const std::string_view> FindingRows::headers() const
     return names;
 }
 
-QString FindingRows::text(int row, int column) const { return rows_[at(row)].texts[at(column)]; }

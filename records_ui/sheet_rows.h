@@ -123,7 +123,8 @@ private:
 
 // 確認: per folder, each copy's lines or its absence, every bad line and
 // every difference with file and line, the folder's verdict, or why it could
-// not be read.
+// not be read. A row's texts are made when a view asks for them: showing a
+// reading costs a step per folder, however many findings it holds.
 class FindingRows : public RowSource {
 public:
     enum Column { Folder, File, Line, Kind, What, Shown, ColumnCount };
@@ -132,21 +133,27 @@ public:
     const stampora::records::FolderCheck& counts() const { return counts_; }
     int failedFolders() const { return failed_; }
 
-    int rowCount() const override { return static_cast<int>(rows_.size()); }
+    int rowCount() const override { return static_cast<int>(rows_); }
     std::span<const std::string_view> headers() const override;
     QString text(int row, int column) const override;
-    bool flagged(int row) const override { return rows_[static_cast<std::size_t>(row)].problem; }
+    bool flagged(int row) const override;
     bool rightAligned(int column) const override { return column == Line; }
     QColor tint() const override { return {253, 226, 226}; }
     // A long folder path is cut in the middle; its tooltip holds it whole.
     bool tipsRepeatText() const override { return true; }
 
 private:
-    struct Row {
-        std::array<QString, ColumnCount> texts;
-        bool problem = false;
+    // Where a row comes from: its folder, and its place among the folder's
+    // rows (its findings, then its corrections file's, then its verdict).
+    struct Place {
+        const stampora::records::FolderReading* folder = nullptr;
+        std::size_t index = 0;
     };
-    std::vector<Row> rows_;
+    Place place(int row) const;
+
+    Reading reading_;
+    std::vector<std::size_t> starts_;   // each folder's first row
+    std::size_t rows_ = 0;
     stampora::records::FolderCheck counts_;
     int failed_ = 0;
 };
