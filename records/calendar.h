@@ -25,11 +25,11 @@ struct DateRange {
     }
 };
 
-// The longest period a timesheet is asked for, in years: more than an
-// audit of the kept records needs. Each 出勤簿 has a line for every day of
-// the period, so a period of millennia would cost millions of lines a
-// person for nothing anyone reads.
-inline constexpr int longestPeriodYears = 10;
+// The longest period a timesheet is asked for, in years: a clerk asks for a
+// month, a year, or every record a clock ever wrote, which is decades.
+// Each 出勤簿 has a line for every day of the period, so one of millennia
+// would cost millions of lines a person, for days nobody worked.
+inline constexpr int longestPeriodYears = 100;
 // Whether both ends are given and lie further apart than that.
 inline bool periodTooLong(const DateRange& range)
 {

@@ -62,32 +62,46 @@ Finding moreBadLines(std::size_t copy, const BadLineRun& run)
 
 } // namespace
 
-std::vector<CopyDifference> differences(const RecordFolder& folder)
+std::vector<CopyDifference> differences(const RecordFolder& folder, std::size_t most,
+                                        std::size_t* count)
 {
-    if (copiesAlike(folder))
+    if (count != nullptr)
+        *count = 0;
+    if (copiesAlike(folder) || most == 0)
         return {};
-    std::vector<std::pair<std::size_t, CopyDifference>> found;
+    // The first `most` in report order, by the copy and line where each
+    // first stands: the latest of those kept on top, to make way for an
+    // earlier one.
+    using Place = std::pair<std::size_t, std::uint32_t>;
+    const auto later = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::vector<std::pair<Place, CopyDifference>> kept;
     forEachRecord(folder, [&](const std::array<std::span<const Stamp>, 3>& held) {
         if (!copiesDiffer(folder, held))
             return;
+        if (count != nullptr)
+            ++*count;
+        std::size_t firstCopy = 0;
+        while (held[firstCopy].empty())
+            ++firstCopy;
+        const Place place{firstCopy, held[firstCopy].front().line};
+        if (kept.size() == most) {
+            if (!(place < kept.front().first))
+                return;
+            std::pop_heap(kept.begin(), kept.end(), later);
+            kept.pop_back();
+        }
         CopyDifference difference;
-        std::size_t firstCopy = 3;
-        for (std::size_t c = 0; c < 3; ++c) {
+        difference.record = held[firstCopy].front();
+        for (std::size_t c = 0; c < 3; ++c)
             for (const Stamp& s : held[c])
                 difference.lines[c].push_back(s.line);
-            if (firstCopy == 3 && !held[c].empty()) {
-                firstCopy = c;
-                difference.record = held[c].front();
-            }
-        }
-        found.emplace_back(firstCopy, std::move(difference));
+        kept.emplace_back(place, std::move(difference));
+        std::push_heap(kept.begin(), kept.end(), later);
     });
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.first, a.second.record.line) < std::pair(b.first, b.second.record.line);
-    });
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<CopyDifference> out;
-    out.reserve(found.size());
-    for (auto& [copy, difference] : found)
+    out.reserve(kept.size());
+    for (auto& [place, difference] : kept)
         out.push_back(std::move(difference));
     return out;
 }
@@ -173,7 +187,8 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
         out.badLinesOf[c] = copy.badLineCount();
         check.badLines += copy.badLineCount();
     }
-    for (const CopyDifference& difference : differences(folder)) {
+    std::size_t differenceCount = 0;
+    for (const CopyDifference& difference : differences(folder, listedDifferences, &differenceCount)) {
         Finding finding{FindingKind::Difference, 3, 0, "", shownRecord(difference.record, numbers)};
         const char* separator = "";
         for (std::size_t c = 0; c < 3; ++c) {
@@ -189,8 +204,14 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
             separator = " / ";
         }
         out.findings.push_back(std::move(finding));
-        ++check.differences;
     }
+    check.differences = differenceCount;
+    if (differenceCount > listedDifferences)
+        out.findings.push_back({FindingKind::MoreDifferences, 0, 0,
+                                "ほかに " + std::to_string(differenceCount - listedDifferences)
+                                    + " 件（はじめの " + std::to_string(listedDifferences)
+                                    + " 件だけを示しています）",
+                                ""});
     return out;
 }
 
@@ -202,6 +223,7 @@ std::string_view findingKindText(FindingKind kind)
     case FindingKind::BadLine: return "不正な行";
     case FindingKind::TornLine: return "途中で切れた行";
     case FindingKind::MoreBadLines: return "ほかの不正な行";
+    case FindingKind::MoreDifferences: return "ほかの写しの違い";
     case FindingKind::LongNumber: return "長すぎる社員番号";
     case FindingKind::Difference: return "写しの違い";
     }
@@ -242,6 +264,9 @@ std::string reportText(const FolderFindings& folder)
             break;
         case FindingKind::Difference:
             report += "  写しの違い: " + finding.shown + " — " + finding.what + "\n";
+            break;
+        case FindingKind::MoreDifferences:
+            report += "  写しの違い: " + finding.what + "\n";
             break;
         }
     }

@@ -72,8 +72,15 @@ struct CopyDifference {
 };
 
 // In the order the records first stand in the files: .dat's, then .bak's,
-// then .bak1's.
-std::vector<CopyDifference> differences(const RecordFolder& folder);
+// then .bak1's; only the first `most` of them, the rest only counted into
+// `count` when given (every difference, listed or not).
+std::vector<CopyDifference> differences(const RecordFolder& folder,
+                                        std::size_t most = static_cast<std::size_t>(-1),
+                                        std::size_t* count = nullptr);
+
+// The differences a check lists; the rest are counted, so that copies that
+// hardly agree cost little more than their size.
+inline constexpr std::size_t listedDifferences = 1000;
 
 // How many records differences would give, without listing them.
 std::size_t differenceCount(const RecordFolder& folder);
@@ -102,6 +109,7 @@ enum class FindingKind {
     BadLine,      // a line that is not a record
     TornLine,     // the last line, cut off before its LF
     MoreBadLines, // a copy's bad lines past those listed: their count and where they stand
+    MoreDifferences, // the differences past those listed: their count
     LongNumber,   // a record whose number no cell of a workbook holds
     Difference,   // a record the copies hold a different number of times
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,36 @@ TEST(CheckReport, CountsBadLinesPastThoseListed)
         << report.substr(0, 300) << report.substr(report.size() - 1500);
     EXPECT_NE(report.find("  不正な行: stampora.bak " + more + "\n  結果"), std::string::npos);
     EXPECT_NE(report.find("不正な行 5020、途中で切れた行 1"), std::string::npos);
+}
+
+// Copies that hardly agree: the first differences in the order of the
+// report are listed, the rest counted, and the verdict counts them all.
+TEST(CheckReport, ListsTheFirstDifferencesAndCountsTheRest)
+{
+    testing::TempDir dir;
+    std::string dat;
+    std::string bak;
+    for (std::size_t n = 0; n < listedDifferences + 500; ++n) {
+        char at[32];
+        std::snprintf(at, sizeof at, "2003/02/%02zu %02zu:%02zu", 1 + n / 1440, n / 60 % 24, n % 60);
+        // Every other record the other way round in .bak: the first
+        // differences stand in .dat, the later ones only in .bak.
+        (n < listedDifferences ? dat : bak) += line("305", at, "出勤");
+    }
+    testing::writeCopies(dir.path(), {dat, bak, ""});
+    NumberTable numbers;
+    const FolderFindings found = findFaults(readFolder(dir.path(), numbers), numbers);
+    EXPECT_EQ(found.counts.differences, listedDifferences + 500);
+    ASSERT_EQ(found.findings.size(), 3 + listedDifferences + 1);
+    EXPECT_EQ(found.findings[3].line, 1u);
+    EXPECT_EQ(found.findings[3].copy, 0u);
+    EXPECT_EQ(found.findings[3 + listedDifferences - 1].line, listedDifferences);
+    EXPECT_EQ(found.findings.back().kind, FindingKind::MoreDifferences);
+    EXPECT_EQ(found.findings.back().what, "ほかに 500 件（はじめの 1000 件だけを示しています）");
+    const std::string report = reportText(found);
+    EXPECT_NE(report.find("\n  写しの違い: ほかに 500 件（はじめの 1000 件だけを示しています）\n"
+                          "  結果: 問題あり（ないファイル 0、不正な行 0、途中で切れた行 0、写しの違い 1500）"),
+              std::string::npos);
 }
 
 // A number longer than a workbook's cell holds makes its line no record:
