@@ -136,6 +136,11 @@ void malformedLinesMemory(const fs::path& scratch, int lines, int runs)
                     (std::string(what) + " peak memory").c_str(), peak, inputMiB, peak / inputMiB,
                     bound, peak <= bound ? "met" : "NOT met", stampora::bench::median(times));
     }
+    // A child's peak counts the pages of this process it was forked from.
+    rusage own{};
+    ::getrusage(RUSAGE_SELF, &own);
+    std::printf("%-28s %10.1f MiB, counted in each child's peak above\n", "this benchmark's own peak",
+                static_cast<double>(own.ru_maxrss) / 1024.0);
     fs::remove_all(folder);
 }
 

@@ -187,8 +187,8 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
         out.badLinesOf[c] = copy.badLineCount();
         check.badLines += copy.badLineCount();
     }
-    std::size_t differenceCount = 0;
-    for (const CopyDifference& difference : differences(folder, listedDifferences, &differenceCount)) {
+    std::size_t allDifferences = 0;
+    for (const CopyDifference& difference : differences(folder, listedDifferences, &allDifferences)) {
         Finding finding{FindingKind::Difference, 3, 0, "", shownRecord(difference.record, numbers)};
         const char* separator = "";
         for (std::size_t c = 0; c < 3; ++c) {
@@ -205,10 +205,10 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
         }
         out.findings.push_back(std::move(finding));
     }
-    check.differences = differenceCount;
-    if (differenceCount > listedDifferences)
+    check.differences = allDifferences;
+    if (allDifferences > listedDifferences)
         out.findings.push_back({FindingKind::MoreDifferences, 0, 0,
-                                "ほかに " + std::to_string(differenceCount - listedDifferences)
+                                "ほかに " + std::to_string(allDifferences - listedDifferences)
                                     + " 件（はじめの " + std::to_string(listedDifferences)
                                     + " 件だけを示しています）",
                                 ""});

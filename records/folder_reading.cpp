@@ -117,7 +117,9 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
     }
     if (!stage(folders.size(), ReadingStage::Building))
         return std::nullopt;
-    if (reading.failed() == nullptr) try {
+    if (reading.failed() != nullptr)
+        return reading;
+    try {
         reading.sheet = buildTimesheet(std::move(events), std::move(numbers), range, settings,
                                        std::move(staff));
         if (!voided.empty()) {
