@@ -2,6 +2,7 @@
 // only; what the commands do lives in records/commands.h.
 #include "records/commands.h"
 #include "records/correct_command.h"
+#include "records/system_reason.h"
 
 #include <CLI/CLI.hpp>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,9 @@ int main(int argc, char** argv)
             return stampora::records::runCorrect(correction, std::cout, std::cerr);
         request.folders = paths(sheetFolders);
         return stampora::records::runTimesheet(request, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "stampora-records: " << stampora::records::outOfMemoryReason << '\n';
+        return exitError;
     } catch (const std::exception& e) {
         std::cerr << "stampora-records: " << e.what() << '\n';
         return exitError;

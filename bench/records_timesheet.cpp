@@ -16,7 +16,9 @@
 // folder read with --no-corrections, alternating likewise. And each
 // timesheet with a 社員名簿 of 10,000 employees (the folder's numbers among
 // them, as the clock writes them), against the run without it: a list may
-// cost at most 5 % more.
+// cost at most 5 % more. Last, the peak resident memory of check and of the
+// timesheet on three copies of a million empty lines each, nothing but bad
+// lines, against the bound on it: three times the input and 64 MiB.
 //
 //   stampora_bench_records [--runs R] [--lines N] [--dir FOLDER]
 #include "bench/figures.h"
@@ -91,6 +93,55 @@ Measured runOnce(const std::vector<std::string>& args, int worstStatus = 0)
     if (!WIFEXITED(status) || WEXITSTATUS(status) > worstStatus)
         die("a run failed", args[0] + " exited with " + std::to_string(WEXITSTATUS(status)));
     return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+// The peak memory of check and of the timesheet on three copies of `lines`
+// empty lines each, against the input's size: bad lines past the first
+// 1,000 of a copy are counted, not kept.
+void malformedLinesMemory(const fs::path& scratch, int lines, int runs)
+{
+    const fs::path folder = scratch / "malformed";
+    fs::create_directory(folder);
+    {
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(lines) * 2);
+        for (int n = 0; n < lines; ++n)
+            bytes += "\r\n";
+        for (const std::string_view name : stampora::recordFileNames)
+            writeFile(folder / name, bytes);
+    }
+    const double inputMiB = 3.0 * 2 * lines / (1024.0 * 1024.0);
+    const double bound = 3 * inputMiB + 64;
+    std::printf("\nmalformed lines: %d empty lines in each of the 3 files, %.1f MiB in all, %d runs\n",
+                lines, inputMiB, runs);
+    const auto quiet = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null",
+                                   STAMPORA_RECORDS_PROGRAM});
+        return args;
+    };
+    const std::vector<std::string> check = quiet({"check", folder.string()});
+    const std::vector<std::string> sheet =
+        quiet({"timesheet", folder.string(), "-o", (scratch / "malformed.csv").string()});
+    for (const auto& [what, args] : {std::pair{"check", check}, std::pair{"timesheet", sheet}}) {
+        std::vector<double> peaks;
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run) {
+            const Measured m = runOnce(args, 1);
+            peaks.push_back(m.peakMiB);
+            times.push_back(m.seconds * 1000.0);
+        }
+        const double peak = stampora::bench::median(peaks);
+        std::printf("%-28s %10.1f MiB  input %10.1f MiB   ratio %.2fx   (goal <= 3x + 64 MiB "
+                    "= %.1f MiB: %s)   %.1f ms\n",
+                    (std::string(what) + " peak memory").c_str(), peak, inputMiB, peak / inputMiB,
+                    bound, peak <= bound ? "met" : "NOT met", stampora::bench::median(times));
+    }
+    // A child's peak counts the pages of this process it was forked from.
+    rusage own{};
+    ::getrusage(RUSAGE_SELF, &own);
+    std::printf("%-28s %10.1f MiB, counted in each child's peak above\n", "this benchmark's own peak",
+                static_cast<double>(own.ru_maxrss) / 1024.0);
+    fs::remove_all(folder);
 }
 
 // 500 of the folder's stamps, spread over it, each moved a minute later.
@@ -314,6 +365,7 @@ int main(int argc, char** argv)
         std::printf("  %-62s %.2fx   %s\n", what, ratio, ratio <= goal ? "met" : "NOT met");
 
     compareCorrections(scratch, lines, runs);
+    malformedLinesMemory(scratch, lines, runs);
 
     std::error_code ignored;
     fs::remove_all(scratch, ignored);

@@ -3,7 +3,9 @@
 // its timesheet, and meanwhile the longest pause of the window's event
 // loop, read by a 10 ms timer that measures its own lateness. The baseline
 // is the same timer on the same window left idle for as long, in the same
-// run. Offscreen unless a platform is set.
+// run. The same for the longest period the window reads, a century, and for
+// a folder of as many empty lines a copy, each a bad line for 確認. Offscreen
+// unless a platform is set.
 //
 //   stampora_bench_timesheet_window [--runs R] [--lines N] [--dir FOLDER]
 #include "bench/figures.h"
@@ -79,6 +81,7 @@ struct Period {
     std::optional<QDate> month;
     QDate from;
     QDate to;
+    bool malformed = false; // the folder of empty lines
 };
 
 } // namespace
@@ -110,6 +113,19 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%d lines in each of the 3 files, %.1f MiB in all, %d runs\n", lines, inputMiB, runs);
+    const fs::path malformed = scratch / "malformed";
+    fs::create_directory(malformed);
+    {
+        std::string bytes;
+        for (int n = 0; n < lines; ++n)
+            bytes += "\r\n";
+        for (const std::string_view name : stampora::recordFileNames) {
+            std::ofstream out(malformed / name, std::ios::binary);
+            out << bytes;
+            if (!out)
+                die("cannot write", (malformed / name).string());
+        }
+    }
 
     StartOptions options;
     options.folders = std::vector<fs::path>{};
@@ -122,6 +138,8 @@ int main(int argc, char** argv)
     const Period periods[] = {
         {"a month (2003-03)", QDate(2003, 3, 1), {}, {}},
         {"every day (2003 to 2006)", std::nullopt, QDate(2003, 1, 1), QDate(2006, 12, 31)},
+        {"a century (1927 to 2026)", std::nullopt, QDate(1927, 1, 1), QDate(2026, 12, 31)},
+        {"empty lines only, a month", QDate(2003, 3, 1), {}, {}, true},
     };
     for (const Period& period : periods) {
         std::vector<double> shown;
@@ -149,7 +167,7 @@ int main(int argc, char** argv)
             QElapsedTimer took;
             probe.start();
             took.start();
-            window.setFolders({folder});
+            window.setFolders({period.malformed ? malformed : folder});
             done.exec();
             const double ms = static_cast<double>(took.nsecsElapsed()) / 1e6;
             idle(100); // a repaint after the models changed counts too

@@ -39,7 +39,11 @@ std::size_t countLines(std::string_view bytes)
             // The top bit of each byte that is zero, that is, was a LF.
             lanes += (~(((word & low7) + low7) | word) >> 7) & ones;
         }
-        count += static_cast<std::size_t>((lanes * ones) >> 56);
+        // Added up in pairs first: lines shorter than a word put several
+        // LFs in each, and the eight lanes' sum may pass 255.
+        constexpr std::uint64_t pairs = 0x00FF00FF00FF00FF;
+        const std::uint64_t sums = (lanes & pairs) + ((lanes >> 8) & pairs);
+        count += static_cast<std::size_t>((sums * 0x0001000100010001) >> 48);
     }
     for (; i < bytes.size(); ++i)
         count += bytes[i] == '\n' ? 1 : 0;
@@ -78,6 +82,20 @@ std::size_t wholeLines(std::string_view bytes)
 {
     const std::size_t last = bytes.rfind('\n');
     return last == std::string_view::npos ? 0 : last + 1;
+}
+
+// Where the line after the first `lines` lines of `bytes` starts; the end
+// of `bytes` when it has no more.
+std::size_t lineOffset(std::string_view bytes, std::size_t lines)
+{
+    std::size_t at = 0;
+    for (; lines > 0 && at < bytes.size(); --lines) {
+        const void* lf = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+        if (lf == nullptr)
+            return bytes.size();
+        at = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
+    }
+    return at;
 }
 
 // The line that starts at `at`, with its LF if it has one.
@@ -140,6 +158,8 @@ public:
     RecordCopy finish();
 
 private:
+    // Lists or counts .dat's bad line `bad`, which the backup shares.
+    void addShared(const BadLine& bad);
     void realign(std::string_view dat, std::size_t& i, std::string_view backup, std::size_t& j);
     bool realignNear(std::string_view dat, std::size_t& i, std::string_view backup, std::size_t& j);
     bool realignFar(std::string_view dat, std::size_t& i, std::string_view backup, std::size_t& j);
@@ -170,16 +190,40 @@ void BackupMerge::share(std::string_view bytes)
     lineNumber(line_ + lines - 1, file_);
     for (std::size_t n = 0; n < lines; ++n)
         movedTo_[datLine_ + n] = static_cast<std::uint32_t>(line_ + n);
+    const std::size_t end = datLine_ + lines;
     const std::vector<BadLine>& bad = dat_.badLines;
     while (nextBad_ < bad.size() && bad[nextBad_].line < datLine_)
         ++nextBad_;
-    for (; nextBad_ < bad.size() && bad[nextBad_].line < datLine_ + lines; ++nextBad_) {
-        copy_.badLines.push_back(bad[nextBad_]);
-        copy_.badLines.back().line = movedTo_[bad[nextBad_].line];
+    // .dat's listed bad lines come before those it only counted, and its
+    // torn last line after them.
+    for (; nextBad_ < bad.size() && bad[nextBad_].line < end && !bad[nextBad_].torn; ++nextBad_)
+        addShared(bad[nextBad_]);
+    const BadLineRun& more = dat_.moreBadLines;
+    if (more.count > 0 && more.first < end && more.last >= datLine_) {
+        // Those are found again in the bytes, which costs a reading of the
+        // lines only where .dat has more bad lines than it lists.
+        const std::size_t from = std::max<std::size_t>(datLine_, more.first);
+        const std::size_t to = std::min<std::size_t>(end - 1, more.last);
+        const std::size_t start = lineOffset(bytes, from - datLine_);
+        const std::size_t stop = lineOffset(bytes.substr(start), to - from + 1);
+        findBadLines(bytes.substr(start, stop), movedTo_[from], copy_);
     }
+    for (; nextBad_ < bad.size() && bad[nextBad_].line < end; ++nextBad_)
+        addShared(bad[nextBad_]);
     copy_.lines += ended;
     datLine_ += lines;
     line_ += lines;
+}
+
+void BackupMerge::addShared(const BadLine& bad)
+{
+    const std::uint32_t line = movedTo_[bad.line];
+    if (bad.torn || copy_.listsNextBadLine()) {
+        copy_.badLines.push_back(bad);
+        copy_.badLines.back().line = line;
+    } else {
+        copy_.countBadLine(line);
+    }
 }
 
 void BackupMerge::own(std::string_view bytes)

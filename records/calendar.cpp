@@ -173,4 +173,9 @@ std::optional<DateRange> parseYearMonth(std::string_view text, int closingDay)
     return monthRange(*y, *m, closingDay);
 }
 
+std::string periodTooLongText()
+{
+    return "期間が長すぎます。" + std::to_string(longestPeriodYears) + " 年までにしてください";
+}
+
 } // namespace stampora::records

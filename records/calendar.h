@@ -25,6 +25,19 @@ struct DateRange {
     }
 };
 
+// The longest period a timesheet is asked for, in years: a clerk asks for a
+// month, a year, or every record a clock ever wrote, which is decades.
+// Each 出勤簿 has a line for every day of the period, so one of millennia
+// would cost millions of lines a person, for days nobody worked.
+inline constexpr int longestPeriodYears = 100;
+// Whether both ends are given and lie further apart than that.
+inline bool periodTooLong(const DateRange& range)
+{
+    return range.from && range.to && *range.to - *range.from >= std::int64_t{366} * longestPeriodYears;
+}
+// What a front says of a period periodTooLong refuses.
+std::string periodTooLongText();
+
 // Minutes since 1970-01-01 00:00 of a date and time as parseStampTime gives
 // it, and back (second 0, weekday set).
 std::int64_t stampMinute(const LocalDateTime& t);

@@ -5,6 +5,7 @@
 #include "records/number_table.h"
 #include "records/record_copies.h"
 #include "records/shown_texts.h"
+#include "records/utf8_text.h"
 
 #include <algorithm>
 #include <optional>
@@ -50,34 +51,60 @@ bool copiesAlike(const RecordFolder& folder)
     });
 }
 
+// The bad lines of copy `copy` past those listed, as one finding.
+Finding moreBadLines(std::size_t copy, const BadLineRun& run)
+{
+    Finding more{FindingKind::MoreBadLines, copy, run.first,
+                 "ほかに " + std::to_string(run.count) + " 行（" + std::to_string(run.first) + "〜"
+                     + std::to_string(run.last) + "行目のあいだ。はじめの "
+                     + std::to_string(listedBadLines) + " 行だけを示しています）",
+                 "", {}};
+    more.count = run.count;
+    return more;
+}
+
 } // namespace
 
-std::vector<CopyDifference> differences(const RecordFolder& folder)
+std::vector<CopyDifference> differences(const RecordFolder& folder, std::size_t most,
+                                        std::size_t* count)
 {
-    if (copiesAlike(folder))
+    if (count != nullptr)
+        *count = 0;
+    if (copiesAlike(folder) || most == 0)
         return {};
-    std::vector<std::pair<std::size_t, CopyDifference>> found;
+    // The first `most` in report order, by the copy and line where each
+    // first stands: the latest of those kept on top, to make way for an
+    // earlier one.
+    using Place = std::pair<std::size_t, std::uint32_t>;
+    const auto later = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::vector<std::pair<Place, CopyDifference>> kept;
     forEachRecord(folder, [&](const std::array<std::span<const Stamp>, 3>& held) {
         if (!copiesDiffer(folder, held))
             return;
+        if (count != nullptr)
+            ++*count;
+        std::size_t firstCopy = 0;
+        while (held[firstCopy].empty())
+            ++firstCopy;
+        const Place place{firstCopy, held[firstCopy].front().line};
+        if (kept.size() == most) {
+            if (!(place < kept.front().first))
+                return;
+            std::pop_heap(kept.begin(), kept.end(), later);
+            kept.pop_back();
+        }
         CopyDifference difference;
-        std::size_t firstCopy = 3;
-        for (std::size_t c = 0; c < 3; ++c) {
+        difference.record = held[firstCopy].front();
+        for (std::size_t c = 0; c < 3; ++c)
             for (const Stamp& s : held[c])
                 difference.lines[c].push_back(s.line);
-            if (firstCopy == 3 && !held[c].empty()) {
-                firstCopy = c;
-                difference.record = held[c].front();
-            }
-        }
-        found.emplace_back(firstCopy, std::move(difference));
+        kept.emplace_back(place, std::move(difference));
+        std::push_heap(kept.begin(), kept.end(), later);
     });
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.first, a.second.record.line) < std::pair(b.first, b.second.record.line);
-    });
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<CopyDifference> out;
-    out.reserve(found.size());
-    for (auto& [copy, difference] : found)
+    out.reserve(kept.size());
+    for (auto& [place, difference] : kept)
         out.push_back(std::move(difference));
     return out;
 }
@@ -98,6 +125,9 @@ std::string faultText(const BadLine& line)
 {
     if (line.torn)
         return "最後の行に行末の CR LF がありません";
+    if (line.numberTooLong)
+        return "社員番号が " + std::to_string(cellCharacterLimit)
+            + " 文字を超えていて、勤務表のセルに入りません";
     switch (line.fault) {
     case LineFault::None: return "";
     case LineFault::NoLineEnd: return "行末が CR LF ではありません";
@@ -142,21 +172,29 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
         check.emptyRecords += copy.emptyRecords;
     }
     for (std::size_t c = 0; c < 3; ++c) {
-        if (folder.copies[c].badLines.empty())
-            continue;
-        const std::vector<DateRange> days = badLineDays(folder.copies[c]);
-        for (std::size_t k = 0; k < days.size(); ++k) {
-            const BadLine& bad = folder.copies[c].badLines[k];
-            out.findings.push_back({bad.torn ? FindingKind::TornLine : FindingKind::BadLine, c,
-                                    bad.line, faultText(bad), bad.shown, days[k]});
+        const RecordCopy& copy = folder.copies[c];
+        const std::vector<DateRange> days = badLineDays(copy);
+        for (std::size_t k = 0; k < copy.badLines.size(); ++k) {
+            const BadLine& bad = copy.badLines[k];
+            const FindingKind kind = bad.torn ? FindingKind::TornLine
+                : bad.numberTooLong           ? FindingKind::LongNumber
+                                              : FindingKind::BadLine;
+            // A torn line, always listed, comes after those not listed.
+            if (bad.torn && copy.moreBadLines.count > 0)
+                out.findings.push_back(moreBadLines(c, copy.moreBadLines));
+            out.findings.push_back({kind, c, bad.line, faultText(bad), bad.shown, days[k]});
             out.findings.back().fault = bad.fault;
-            ++out.badLinesOf[c];
-            ++check.badLines;
             if (bad.torn)
                 ++check.tornLines;
         }
+        if (copy.moreBadLines.count > 0
+            && (copy.badLines.empty() || !copy.badLines.back().torn))
+            out.findings.push_back(moreBadLines(c, copy.moreBadLines));
+        out.badLinesOf[c] = copy.badLineCount();
+        check.badLines += copy.badLineCount();
     }
-    for (const CopyDifference& difference : differences(folder)) {
+    std::size_t allDifferences = 0;
+    for (const CopyDifference& difference : differences(folder, listedDifferences, &allDifferences)) {
         Finding finding{FindingKind::Difference, 3, 0, "", shownRecord(difference.record, numbers),
                         {difference.record.day, difference.record.day}};
         const char* separator = "";
@@ -173,7 +211,15 @@ FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers
             separator = " / ";
         }
         out.findings.push_back(std::move(finding));
-        ++check.differences;
+    }
+    check.differences = allDifferences;
+    if (allDifferences > listedDifferences) {
+        out.findings.push_back({FindingKind::MoreDifferences, 0, 0,
+                                "ほかに " + std::to_string(allDifferences - listedDifferences)
+                                    + " 件（はじめの " + std::to_string(listedDifferences)
+                                    + " 件だけを示しています）",
+                                "", {}});
+        out.findings.back().count = allDifferences - listedDifferences;
     }
     return out;
 }
@@ -185,6 +231,9 @@ std::string_view findingKindText(FindingKind kind)
     case FindingKind::MissingCopy: return "ないファイル";
     case FindingKind::BadLine: return "不正な行";
     case FindingKind::TornLine: return "途中で切れた行";
+    case FindingKind::MoreBadLines: return "ほかの不正な行";
+    case FindingKind::MoreDifferences: return "ほかの写しの違い";
+    case FindingKind::LongNumber: return "長すぎる社員番号";
     case FindingKind::Difference: return "写しの違い";
     }
     return "";
@@ -212,14 +261,21 @@ std::string reportText(const FolderFindings& folder)
         case FindingKind::MissingCopy:
             report += "  " + fileName(finding.copy) + ": " + finding.what + "\n";
             break;
+        case FindingKind::MoreBadLines:
+            report += "  不正な行: " + fileName(finding.copy) + " " + finding.what + "\n";
+            break;
         case FindingKind::BadLine:
         case FindingKind::TornLine:
+        case FindingKind::LongNumber:
             report += "  " + std::string(findingKindText(finding.kind)) + ": "
                 + fileName(finding.copy) + " " + std::to_string(finding.line) + "行目（"
                 + finding.what + "）: " + finding.shown + "\n";
             break;
         case FindingKind::Difference:
             report += "  写しの違い: " + finding.shown + " — " + finding.what + "\n";
+            break;
+        case FindingKind::MoreDifferences:
+            report += "  写しの違い: " + finding.what + "\n";
             break;
         }
     }

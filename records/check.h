@@ -73,8 +73,15 @@ struct CopyDifference {
 };
 
 // In the order the records first stand in the files: .dat's, then .bak's,
-// then .bak1's.
-std::vector<CopyDifference> differences(const RecordFolder& folder);
+// then .bak1's; only the first `most` of them, the rest only counted into
+// `count` when given (every difference, listed or not).
+std::vector<CopyDifference> differences(const RecordFolder& folder,
+                                        std::size_t most = static_cast<std::size_t>(-1),
+                                        std::size_t* count = nullptr);
+
+// The differences a check lists; the rest are counted, so that copies that
+// hardly agree cost little more than their size.
+inline constexpr std::size_t listedDifferences = 1000;
 
 // How many records differences would give, without listing them.
 std::size_t differenceCount(const RecordFolder& folder);
@@ -102,19 +109,24 @@ enum class FindingKind {
     MissingCopy,  // a copy that does not exist
     BadLine,      // a line that is not a record
     TornLine,     // the last line, cut off before its LF
+    MoreBadLines, // a copy's bad lines past those listed: their count and where they stand
+    MoreDifferences, // the differences past those listed: their count
+    LongNumber,   // a record whose number no cell of a workbook holds
     Difference,   // a record the copies hold a different number of times
 };
 
 struct Finding {
     FindingKind kind = FindingKind::CopyLines;
     std::size_t copy = 0;     // the copy it is about; for a difference, the first holding it
-    std::uint32_t line = 0;   // 1-based in that copy; 0 when it is about the whole copy
+    std::uint32_t line = 0;   // 1-based in that copy; 0 when it is about the whole copy;
+                              // for MoreBadLines, the first of them
     std::string what;         // in Japanese: the count, the reason, or where each copy holds it
     std::string shown;        // the line's bytes, or the record, safe to print; may be empty
     // The days it is about: a difference's record's day; a bad line's,
     // as badLineDays bounds them (finding_period.h); none for a whole file.
     DateRange days;
     LineFault fault = LineFault::None; // a bad line's
+    std::size_t count = 0;    // MoreBadLines, MoreDifferences: how many they stand for
 };
 
 struct FolderFindings {
@@ -133,7 +145,7 @@ struct FolderFindings {
 // line copy by copy, then every difference.
 FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers);
 
-// "行数", "ないファイル", "不正な行", "途中で切れた行", "写しの違い".
+// "行数", "ないファイル", "不正な行", "途中で切れた行", "写しの違い", ….
 std::string_view findingKindText(FindingKind kind);
 
 // The verdict on a folder, or on several together: 問題なし with what that

@@ -11,6 +11,7 @@
 #include "records/output_file.h"
 #include "records/record_copies.h"
 #include "records/staff_file.h"
+#include "records/system_reason.h"
 #include "records/timesheet.h"
 #include "records/timesheet_saving.h"
 
@@ -18,6 +19,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <ostream>
 
@@ -100,6 +102,8 @@ DateRange requestedRange(const TimesheetRequest& request, int closingDay)
         range.to = parseDay(request.to, "--to");
     if (range.from && range.to && *range.from > *range.to)
         throw UsageError("--from の日付が --to の日付より後です");
+    if (periodTooLong(range))
+        throw UsageError("--from と --to の" + periodTooLongText());
     return range;
 }
 
@@ -236,6 +240,10 @@ int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std:
             out.flush();
             err << programName << e.what() << '\n';
             status = exitError;
+        } catch (const std::bad_alloc&) {
+            out.flush();
+            err << programName << folder.string() << ": " << outOfMemoryReason << '\n';
+            status = exitError;
         }
     }
     if (staff && reportStaff(std::move(events), std::move(shared), staff, staffFile, out))
@@ -297,6 +305,8 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
                 throw OutputError("標準出力に書き込めません");
         }
         return warnings > 0 ? exitFound : exitSound;
+    } catch (const std::bad_alloc&) {
+        err << programName << outOfMemoryReason << '\n';
     } catch (const std::exception& e) {
         // Usage, read, sheet and output errors alike: nothing was written.
         err << programName << e.what() << '\n';

@@ -95,7 +95,13 @@ std::optional<CorrectionFinding> readLine(std::string_view body, Correction& out
         return finding;
     }
     for (int column = 0; column < correctionColumns; ++column) {
-        if (!fieldHolds(column, (*fields)[static_cast<std::size_t>(column)])) {
+        const std::string& field = (*fields)[static_cast<std::size_t>(column)];
+        if (!fitsInCell(field)) {
+            finding.fault = CorrectionFault::FieldTooLong;
+            finding.column = column;
+            return finding;
+        }
+        if (!fieldHolds(column, field)) {
             finding.fault = CorrectionFault::BadField;
             finding.column = column;
             return finding;
@@ -239,6 +245,10 @@ std::string findingText(const CorrectionFinding& finding)
     case CorrectionFault::NotNineFields: text += "9 列の CSV として読めません"; break;
     case CorrectionFault::BadField:
         text += "「" + std::string(columnName(finding.column)) + "」が正しくありません";
+        break;
+    case CorrectionFault::FieldTooLong:
+        text += "「" + std::string(columnName(finding.column)) + "」が "
+            + std::to_string(cellCharacterLimit) + " 文字を超えていて、勤務表のセルに入りません";
         break;
     case CorrectionFault::ChecksumMismatch:
         text += "検査値が合いません。この行が書き換えられたか挿入されたか、前の行が削除されています";

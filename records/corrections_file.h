@@ -87,6 +87,7 @@ enum class CorrectionFault : unsigned char {
     ControlCharacter, // a control character other than the line end
     NotNineFields,    // not nine fields, or a quotation mark out of place
     BadField,         // the field `column` does not hold what its column holds
+    FieldTooLong,     // the field `column` is longer than a workbook's cell holds
     ChecksumMismatch, // the 検査値 does not match: changed, inserted, or a line before it removed
     NothingToVoid,    // a 取消 that finds no stamp to take away (found by applyCorrections)
 };

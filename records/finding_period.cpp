@@ -88,7 +88,11 @@ FindingPlace placeOf(const Finding& finding, const DateRange& period)
         return FindingPlace::WholeFile;
     case FindingKind::BadLine:
     case FindingKind::TornLine:
+    case FindingKind::LongNumber:
     case FindingKind::Difference:
+    // Those not listed have no day: they count as within the period.
+    case FindingKind::MoreBadLines:
+    case FindingKind::MoreDifferences:
         break;
     }
     if (finding.days.from && period.to && *finding.days.from > *period.to)
@@ -110,8 +114,11 @@ PeriodFindings periodFindings(const TimesheetReading& reading, const DateRange& 
             case FindingKind::CopyLines: break;
             case FindingKind::MissingCopy: ++found.missingCopies; break;
             case FindingKind::BadLine:
-            case FindingKind::TornLine: ++(in ? found.brokenLines : found.brokenLinesOutside); break;
+            case FindingKind::TornLine:
+            case FindingKind::LongNumber: ++(in ? found.brokenLines : found.brokenLinesOutside); break;
             case FindingKind::Difference: ++(in ? found.differences : found.differencesOutside); break;
+            case FindingKind::MoreBadLines: found.brokenLines += finding.count; break;
+            case FindingKind::MoreDifferences: found.differences += finding.count; break;
             }
         }
         found.correctionProblems += folder.check->correctionFindings.size();

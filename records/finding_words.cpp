@@ -27,6 +27,9 @@ std::string_view plainKindText(FindingKind kind)
     case FindingKind::BadLine: return "読めない行";
     case FindingKind::TornLine: return "途中で切れた行";
     case FindingKind::Difference: return "控えの食い違い";
+    case FindingKind::LongNumber: return "長すぎる社員番号";
+    case FindingKind::MoreBadLines: return "ほかの読めない行";
+    case FindingKind::MoreDifferences: return "ほかの控えの食い違い";
     }
     return "";
 }
@@ -70,12 +73,16 @@ std::string adviceText(const Finding& finding, FindingPlace place)
     case FindingKind::MissingCopy:
         return "残りのファイルから読んでいて、数字に欠けはありません。打刻機の記録フォルダか確かめてください";
     case FindingKind::Difference:
+    case FindingKind::MoreDifferences:
         return placed(place, "1 回だけ数えていて、欠けた打刻はありません。対処は要りません");
     case FindingKind::TornLine:
         return placed(place, "停電などで書き込みが止まった跡です。この打刻は読めず数字に入っていません。"
                              "手で確かめ、要れば修正…で入れてください");
     case FindingKind::BadLine:
+    case FindingKind::LongNumber:
         return placed(place, "この打刻は読めず数字に入っていません。手で確かめ、要れば修正…で入れてください");
+    case FindingKind::MoreBadLines:
+        return placed(place, "これらの行は読めず数字に入っていません。記録が壊れていないか確かめてください");
     }
     return "";
 }

@@ -4,8 +4,10 @@
 #include "records/folder_corrections.h"
 #include "records/number_table.h"
 #include "records/record_copies.h"
+#include "records/system_reason.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include <sys/stat.h>
@@ -113,11 +115,15 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
                 corrections.push_back({folders[f], std::move(c)});
         } catch (const std::runtime_error& e) { // ReadError, CorrectionError
             done.error = e.what();
+        } catch (const std::bad_alloc&) {
+            done.error = folders[f].string() + ": " + std::string(outOfMemoryReason);
         }
     }
     if (!stage(folders.size(), ReadingStage::Building))
         return std::nullopt;
-    if (reading.failed() == nullptr) {
+    if (reading.failed() != nullptr)
+        return reading;
+    try {
         reading.sheet = buildTimesheet(std::move(events), std::move(numbers), range, settings,
                                        std::move(staff));
         if (!voided.empty()) {
@@ -126,6 +132,13 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
         }
         reading.sheet->correctionsFile = correctionsFile;
         reading.sheet->corrections = std::move(corrections);
+    } catch (const std::bad_alloc&) {
+        // Told as the first folder's error: the window and the command line
+        // show every folder's.
+        if (reading.folders.empty())
+            throw;
+        reading.sheet.reset();
+        reading.folders.front().error = std::string(outOfMemoryReason);
     }
     return reading;
 }
@@ -140,6 +153,9 @@ std::vector<std::string> timesheetWarnings(const FolderFindings& check)
             warnings.push_back(check.files[finding.copy].string() + " の不正な行 "
                                + std::to_string(check.badLinesOf[finding.copy])
                                + " 行を除きました（stampora-records check で確かめてください）");
+        else if (finding.kind == FindingKind::LongNumber)
+            warnings.push_back(check.files[finding.copy].string() + " " + std::to_string(finding.line)
+                               + "行目: " + finding.what + "。この行を除きました");
     }
     if (check.counts.differences > 0)
         warnings.push_back(check.directory.string() + " の写しに違いが "

@@ -10,6 +10,7 @@
 #include "records/large_blocks.h"
 #include "records/number_table.h"
 #include "records/shown_texts.h"
+#include "records/utf8_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,15 +48,15 @@ std::uint32_t lineNumber(std::size_t n, const std::filesystem::path& file)
     return static_cast<std::uint32_t>(n);
 }
 
-std::size_t parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
-                       std::vector<Stamp>& stamps, NumberTable& numbers)
+namespace {
+
+// The lines of `bytes`, numbered from `firstLine`, each given to `good`
+// with its number when it is a record, listed or counted in `copy` when it
+// is not. Gives the count of lines read, a torn last line included.
+template <class Good>
+std::size_t readLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy, Good good)
 {
     RecordLineReader reader;
-    // Lines written minutes apart share their date: its day is worked out
-    // once for all of them.
-    LocalDateTime lastDate;
-    std::int32_t lastDay = 0;
-    bool anyDate = false;
     std::size_t start = 0;
     std::size_t line = firstLine;
     for (; start < bytes.size(); ++line) {
@@ -67,13 +68,47 @@ std::size_t parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCo
         const std::uint32_t number = lineNumber(line, copy.path);
 
         const LineFault fault = reader.read(text);
-        if (torn || fault != LineFault::None) {
-            copy.badLines.push_back({number, fault, torn, shownBytes(text)});
+        const bool tooLong = fault == LineFault::None && !fitsInCell(reader.number());
+        if (torn || fault != LineFault::None || tooLong) {
+            if (torn || copy.listsNextBadLine())
+                copy.badLines.push_back({number, fault, torn, tooLong, shownBytes(text)});
+            else
+                copy.countBadLine(number);
             continue;
         }
+        good(reader, number);
+    }
+    return line - firstLine;
+}
+
+// Of `read` lines of `bytes`, those ended by LF.
+std::size_t endedLines(std::string_view bytes, std::size_t read)
+{
+    return bytes.empty() || bytes.back() == '\n' ? read : read - 1;
+}
+
+} // namespace
+
+void RecordCopy::countBadLine(std::uint32_t line)
+{
+    if (moreBadLines.count++ == 0)
+        moreBadLines.first = line;
+    moreBadLines.last = line;
+}
+
+std::size_t parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
+                       std::vector<Stamp>& stamps, NumberTable& numbers)
+{
+    // Lines written minutes apart share their date: its day is worked out
+    // once for all of them.
+    LocalDateTime lastDate;
+    std::int32_t lastDay = 0;
+    bool anyDate = false;
+    const std::size_t read = readLines(bytes, firstLine, copy, [&](const RecordLineReader& reader,
+                                                                   std::uint32_t line) {
         Stamp stamp;
         stamp.number = numbers.add(reader.number());
-        stamp.line = number;
+        stamp.line = line;
         stamp.kind = reader.kind();
         if (stamp.kind) {
             const LocalDateTime& t = reader.stampedAt();
@@ -89,9 +124,13 @@ std::size_t parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCo
             stamp.minuteOfDay = static_cast<std::uint16_t>(t.hour * 60 + t.minute);
         }
         stamps.push_back(stamp);
-    }
-    const std::size_t read = line - firstLine;
-    return bytes.empty() || bytes.back() == '\n' ? read : read - 1;
+    });
+    return endedLines(bytes, read);
+}
+
+void findBadLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy)
+{
+    readLines(bytes, firstLine, copy, [](const RecordLineReader&, std::uint32_t) {});
 }
 
 // Stamps come in line order, which is time order but where clocks sharing a

@@ -67,7 +67,22 @@ struct BadLine {
     std::uint32_t line = 0;            // 1-based
     LineFault fault = LineFault::None;
     bool torn = false;                 // the last line, cut off before its LF
+    // A record whose number no cell of a workbook can hold (cell_texts.h):
+    // no clock writes one, and no timesheet could show it.
+    bool numberTooLong = false;
     std::string shown;                 // its bytes, safe to print (see shownBytes)
+};
+
+// A copy's bad lines are listed up to this many; the rest are counted, so
+// that a file of nothing but bad lines costs little more than its size.
+inline constexpr std::size_t listedBadLines = 1000;
+
+// The bad lines of a copy past those listed, torn last line aside: how many
+// and the lines where the first and the last of them stand.
+struct BadLineRun {
+    std::size_t count = 0;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
 };
 
 struct RecordCopy {
@@ -75,10 +90,19 @@ struct RecordCopy {
     bool exists = false;
     std::size_t lines = 0;             // lines ended by LF; a torn last line is not counted
     std::size_t emptyRecords = 0;
-    std::vector<BadLine> badLines;     // in file order; a torn last line comes last
+    // The first listedBadLines bad lines, in file order; a torn last line,
+    // listed always, comes last.
+    std::vector<BadLine> badLines;
+    BadLineRun moreBadLines;           // those not listed
     // Every well-formed line, ordered byRecordThenLine. Copies of the same
     // bytes share one list, read once.
     std::shared_ptr<const std::vector<Stamp>> stamps = std::make_shared<std::vector<Stamp>>();
+
+    // Listed and not, torn line included.
+    std::size_t badLineCount() const { return badLines.size() + moreBadLines.count; }
+    // Whether the next bad line, not torn, is listed; if not, countBadLine.
+    bool listsNextBadLine() const { return badLines.size() < listedBadLines; }
+    void countBadLine(std::uint32_t line);
 };
 
 struct RecordFolder {
@@ -102,11 +126,15 @@ RecordFolder readFolder(const std::filesystem::path& directory, NumberTable& num
 std::uint32_t lineNumber(std::size_t n, const std::filesystem::path& file);
 
 // Reads the lines of `bytes`, numbered from `firstLine`: the bad ones into
-// `copy`, the stamps, in line order, onto `stamps`. A last line without LF
+// `copy` (listed or counted), the stamps, in line order, onto `stamps`. A last line without LF
 // is torn, so `bytes` must end the file or end with a LF. Gives the count
 // of lines ended by LF.
 std::size_t parseLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy,
                        std::vector<Stamp>& stamps, NumberTable& numbers);
+
+// Reads the lines of `bytes`, numbered from `firstLine`, for their bad
+// lines alone, into `copy`, as parseLines does; gives nothing else.
+void findBadLines(std::string_view bytes, std::uint32_t firstLine, RecordCopy& copy);
 
 // Orders stamps, given in line order, byRecordThenLine; `numberCount` is
 // the count of numbers they refer to.

@@ -1,6 +1,7 @@
 #include "records/staff_list.h"
 
 #include "records/calendar.h"
+#include "records/utf8_text.h"
 
 #include <array>
 #include <charconv>
@@ -267,6 +268,9 @@ std::optional<StaffListError> StaffList::problem(std::string_view fileName,
         std::string reason;
         if (e.number_.empty()) {
             reason = "社員番号が空です";
+        } else if (!fitsInCell(e.number_) || !fitsInCell(e.name_)) {
+            reason = std::string(fitsInCell(e.number_) ? "氏名" : "社員番号") + "が "
+                   + std::to_string(cellCharacterLimit) + " 文字を超えていて、勤務表のセルに入りません";
         } else if (trimmed(e.name_).empty()) {
             reason = "社員番号 " + e.number_ + " の氏名が空です";
         } else if (const std::size_t first = byNumber_.at(e.number_); first != row) {

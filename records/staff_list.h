@@ -151,7 +151,7 @@ public:
 
     // The first thing that would make the list refused, in order of the
     // rows, as the error naming `fileName` and the line: an empty number or
-    // name, a number twice, a date that is not one, 退職日 before 入社日.
+    // name, a number or name no cell of a workbook holds, a number twice, a date that is not one, 退職日 before 入社日.
     // `lines` gives the file's line of each row when read from a file;
     // without it, a row is on the line it will be written on (index + 2).
     std::optional<StaffListError> problem(std::string_view fileName,

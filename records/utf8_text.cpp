@@ -92,4 +92,16 @@ std::string shownUtf8(std::string_view bytes, std::size_t limit)
     return out;
 }
 
+bool fitsInCell(std::string_view text)
+{
+    if (text.size() <= cellCharacterLimit)
+        return true;
+    // Characters as the spreadsheet counts them: every byte that does not
+    // continue a sequence starts one.
+    const auto starts = std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    return static_cast<std::size_t>(starts) <= cellCharacterLimit;
+}
+
 } // namespace stampora::records

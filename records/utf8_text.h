@@ -21,6 +21,12 @@ Utf8Char utf8CharAt(std::string_view bytes, std::size_t at);
 // prints after them (U+202A..U+202E, U+2066..U+2069).
 bool isControlChar(char32_t code);
 
+// The most characters a cell of a workbook holds: a text that passes it
+// cannot be written, so whatever would go into a cell is read against it.
+inline constexpr std::size_t cellCharacterLimit = 32767;
+// Whether the UTF-8 text `text` has at most cellCharacterLimit characters.
+bool fitsInCell(std::string_view text);
+
 enum class Utf8Fault { None, NotUtf8, ControlCharacter };
 // The first fault of `bytes` as one line of text: an invalid sequence, or
 // a control character (a line break included).

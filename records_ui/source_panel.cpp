@@ -326,9 +326,15 @@ void SourcePanel::stepMonth(int months)
     monthEdit_->setDate(firstOfMonth(monthEdit_->date()).addMonths(months));
 }
 
-bool SourcePanel::periodValid() const
+QString SourcePanel::periodProblem() const
 {
-    return !rangeChoice_->isChecked() || fromEdit_->date() <= toEdit_->date();
+    if (!rangeChoice_->isChecked())
+        return {};
+    if (fromEdit_->date() > toEdit_->date())
+        return QStringLiteral("開始日が終了日より後です。期間を直してください");
+    if (rec::periodTooLong(range()))
+        return text(rec::periodTooLongText());
+    return {};
 }
 
 rec::DateRange SourcePanel::range() const

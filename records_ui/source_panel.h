@@ -49,8 +49,10 @@ public:
     // Only while a month is chosen.
     void stepMonth(int months);
 
-    // A range whose first day is after its last cannot be read.
-    bool periodValid() const;
+    // Why the period cannot be read, for the status line: a range whose
+    // first day is after its last, or one longer than periodTooLong allows.
+    // Empty when it can.
+    QString periodProblem() const;
     stampora::records::DateRange range() const;
     stampora::records::FigureSettings figureSettings() const;
     // The period as a file name shows it: 2026-11, or 2026-11-09_2026-11-20.

@@ -247,8 +247,8 @@ void TimesheetWindow::stepMonth(int months) { panel_->stepMonth(months); }
 
 void TimesheetWindow::reload()
 {
-    if (!panel_->periodValid()) {
-        statusLabel_->setText(QStringLiteral("開始日が終了日より後です。期間を直してください"));
+    if (const QString problem = panel_->periodProblem(); !problem.isEmpty()) {
+        statusLabel_->setText(problem);
         return;
     }
     loader_.request(panel_->folders(), panel_->range(), panel_->figureSettings(),

@@ -46,10 +46,29 @@ void compareBadLines(const RecordCopy& copy, const Reference& ref, const std::st
                 name + " " + describe(b));
     }
     const auto sameBad = [](const BadLine& a, const BadLine& b) {
-        return a.line == b.line && a.fault == b.fault && a.torn == b.torn && a.shown == b.shown;
+        return a.line == b.line && a.fault == b.fault && a.torn == b.torn
+            && a.numberTooLong == b.numberTooLong && a.shown == b.shown;
     };
-    if (!std::equal(copy.badLines.begin(), copy.badLines.end(), ref.badLines.begin(),
-                    ref.badLines.end(), sameBad)) {
+    // Listed: the first listedBadLines and a torn last line; the rest
+    // counted, with where the first and the last of them stand.
+    std::vector<BadLine> listed;
+    BadLineRun more;
+    for (const BadLine& b : ref.badLines) {
+        if (b.torn || listed.size() < listedBadLines) {
+            listed.push_back(b);
+        } else {
+            more.first = more.count++ == 0 ? b.line : more.first;
+            more.last = b.line;
+        }
+    }
+    require(copy.moreBadLines.count == more.count && copy.moreBadLines.first == more.first
+                && copy.moreBadLines.last == more.last,
+            "the bad lines counted past those listed differ from a plain reading",
+            name + ": " + n(static_cast<std::int64_t>(copy.moreBadLines.count)) + " " + n(copy.moreBadLines.first) + "-"
+                + n(copy.moreBadLines.last) + ", plainly " + n(static_cast<std::int64_t>(more.count)) + " " + n(more.first)
+                + "-" + n(more.last));
+    if (!std::equal(copy.badLines.begin(), copy.badLines.end(), listed.begin(), listed.end(),
+                    sameBad)) {
         std::string detail = name + "\nread:";
         for (const BadLine& b : copy.badLines)
             detail += "\n  " + describe(b);

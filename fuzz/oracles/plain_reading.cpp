@@ -2,6 +2,7 @@
 
 #include "fuzz/oracles/calendar.h"
 #include "fuzz/require.h"
+#include "records/utf8_text.h"
 
 #include <algorithm>
 
@@ -34,8 +35,9 @@ Reference readPlainly(std::string_view bytes)
         if (!torn)
             ++ref.lines;
         const ParsedLine parsed = parseRecordLine(text);
-        if (torn || parsed.fault != LineFault::None) {
-            ref.badLines.push_back({line, parsed.fault, torn, shownBytes(text)});
+        const bool tooLong = parsed.fault == LineFault::None && !fitsInCell(parsed.record.number);
+        if (torn || parsed.fault != LineFault::None || tooLong) {
+            ref.badLines.push_back({line, parsed.fault, torn, tooLong, shownBytes(text)});
             continue;
         }
         if (!parsed.kind)

@@ -33,7 +33,9 @@ Reading reading(const RecordCopy& copy, const NumberTable& numbers)
 {
     Reading r;
     r.counts = std::to_string(copy.exists) + " lines " + std::to_string(copy.lines) + " empty "
-        + std::to_string(copy.emptyRecords);
+        + std::to_string(copy.emptyRecords) + " unlisted " + std::to_string(copy.moreBadLines.count)
+        + " from " + std::to_string(copy.moreBadLines.first) + " to "
+        + std::to_string(copy.moreBadLines.last);
     for (const Stamp& s : *copy.stamps)
         r.stamps.emplace_back(numbers.text(s.number), s.minute(),
                               s.kind ? static_cast<int>(*s.kind) : -1, s.line);
@@ -117,6 +119,42 @@ TEST(ReadBackups, SameAsEachCopyReadAlone)
                 << "copy " << c << " of round " << round << "\n.dat:\n"
                 << shownBytes(copies[0].substr(common.size()), 9999) << "\nthis copy:\n"
                 << shownBytes(copies[c].substr(common.size()), 9999);
+        }
+    }
+}
+
+// Past the bad lines a copy lists, .dat only counts the rest: a backup
+// sharing them finds them again, and lists or counts them as it would alone.
+TEST(ReadBackups, CountsBadLinesPastThoseListedAsAlone)
+{
+    const std::string good = line("305", "2003/02/15 08:59", "出勤");
+    std::string bad;
+    for (std::size_t n = 0; n < listedBadLines + 500; ++n)
+        bad += n % 3 == 0 ? std::string("\r\n") : line("9", "2003/02/15 08:59", "出勤") + "x\r\n";
+    const std::string dat = good + bad + good + bad;
+    const std::vector<std::array<std::string, 3>> cases{
+        {dat, good + dat, dat + "\"7"},                     // a line more before; torn end
+        {dat, dat.substr(0, dat.size() / 2) + "\r\n" + dat.substr(dat.size() / 2), bad},
+        {dat + "\"9\",", good + good + bad + good, dat.substr(good.size())},
+        {bad.substr(0, 40) + good, bad + bad, good},         // fewer bad lines in .dat
+    };
+    testing::TempDir dir;
+    const std::filesystem::path single = dir / "alone";
+    std::filesystem::create_directory(single);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const std::array<std::string, 3>& copies = cases[k];
+        testing::writeCopies(dir.path(), {copies[0], copies[1], copies[2]});
+        NumberTable numbers;
+        const RecordFolder together = readFolder(dir.path(), numbers);
+        for (std::size_t c = 0; c < 3; ++c) {
+            writeBytes(single / "stampora.dat", copies[c]);
+            NumberTable own;
+            const RecordFolder readAlone = readFolder(single, own);
+            EXPECT_LE(together.copies[c].badLines.size(), listedBadLines + 1);
+            EXPECT_TRUE(reading(together.copies[c], numbers) == reading(readAlone.copies[0], own))
+                << "case " << k << " copy " << c << ": "
+                << reading(together.copies[c], numbers).counts << " / "
+                << reading(readAlone.copies[0], own).counts;
         }
     }
 }

@@ -267,6 +267,10 @@ const BadCase badCases[] = {
     {"empty_reason", head + chained("2026-12-13T10:15:30+09:00,山田,clerk,追加,305,2026/12/12 18:00,退勤,,"),
      CorrectionFault::BadField, 2, 7},
     {"upper_case_checksum", head + good + std::string(64, 'A') + "\r\n", CorrectionFault::BadField, 2, 8},
+    // A reason no cell of the 修正履歴 sheet could hold.
+    {"reason_past_a_cell", head + chained("2026-12-13T10:15:30+09:00,山田,clerk,追加,305,2026/12/12 18:00,退勤,"
+                                          + std::string(32768, 'x') + ","),
+     CorrectionFault::FieldTooLong, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(Corrections, BadLines, ::testing::ValuesIn(badCases),

@@ -71,7 +71,7 @@ TEST_F(ReadFile, FileHoldingMoreThanItsSizeIsReadToItsEnd)
     const RecordFolder folder = read();
     const RecordCopy& dat = folder.copies[0];
     EXPECT_GT(dat.lines, 500u);
-    EXPECT_EQ(dat.badLines.size(), dat.lines);
+    EXPECT_EQ(dat.badLineCount(), dat.lines);
 }
 
 TEST_F(ReadFile, UnreadableFileIsAReadError)

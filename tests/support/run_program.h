@@ -26,6 +26,7 @@ struct ProgramResult {
 struct RunOptions {
     std::filesystem::path folder = {};          // working folder; the test's own when empty
     std::optional<rlim_t> fileSizeLimit = {};   // RLIMIT_FSIZE, in bytes
+    std::optional<rlim_t> memoryLimit = {};     // RLIMIT_AS, in bytes
     std::filesystem::path standardOutput = {};  // a file instead of the captured output
 };
 
@@ -58,6 +59,10 @@ inline ProgramResult runProgram(const std::vector<std::string>& args, const RunO
         if (options.fileSizeLimit) {
             const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.memoryLimit) {
+            const rlimit limit{*options.memoryLimit, *options.memoryLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         std::vector<char*> argv;
         for (const std::string& a : args)

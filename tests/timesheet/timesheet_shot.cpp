@@ -5,6 +5,7 @@
 // Given a .pdf, writes the 出勤簿 of the same month instead, to look at.
 //
 //   timesheet_shot OUT.png [TAB|faults]   (scripts/screenshot runs it under Xvfb)
+//   timesheet_shot OUT.png TAB FOLDER      the same window over a folder of one's own
 //   timesheet_shot OUT.pdf
 //
 // For the end-to-end test, it also writes the sample month with its faults
@@ -58,9 +59,11 @@ int main(int argc, char* argv[])
         std::fputs("usage: timesheet_shot OUT.png [TAB]\n", stderr);
         return 2;
     }
-    const std::filesystem::path folder = home / "clock";
+    std::filesystem::path folder = home / "clock";
     std::filesystem::create_directory(folder);
     stampora::testing::writeSampleMonth(folder, 2026, 11, true);
+    if (argc > 3)
+        folder = argv[3];
 
     const QString out = QString::fromLocal8Bit(argv[1]);
     if (out.endsWith(QLatin1String(".pdf"))) {

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 #include <sstream>
@@ -492,6 +494,65 @@ private slots:
         QCOMPARE(detailRows(*window).rowCount(), 81);
         QVERIFY(part<QPushButton>(*window, "excel")->isEnabled());
         QCOMPARE(openMessageBox(window.get()), nullptr);
+    }
+
+    // A folder of nothing but bad lines: 確認 lists the first of each copy's
+    // and one row for the rest, with their count and where they stand, and
+    // the window is filled without a long pause of its event loop (a
+    // generous bound; the figure is the benchmark's).
+    void manyBadLinesAreCountedWithoutStoppingTheWindow()
+    {
+        const fs::path bad = *dir_ / "bad";
+        fs::create_directory(bad);
+        std::string bytes;
+        for (int n = 0; n < 100000; ++n)
+            bytes += "\r\n";
+        stampora::testing::writeCopies(bad, {bytes, bytes, bytes});
+        auto window = open({clock_});
+        QElapsedTimer clock;
+        qint64 last = -1;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(10);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (last >= 0)
+                longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        probe.start();
+        window->setFolders({bad});
+        QVERIFY(waitShown(*window));
+        QTest::qWait(100);
+        probe.stop();
+        QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+
+        const QList<QStringList> rows = shownRows(*part<QTableView>(*window, "確認")->model());
+        QCOMPARE(rows.size(), 3 + 3 * 1001 + 1);
+        QCOMPARE(rows[3 + 1000].mid(1, 4),
+                 QStringList({"stampora.dat", "1001", "ほかの不正な行",
+                              "ほかに 99000 行（1001〜100000行目のあいだ。はじめの 1000 行だけを示しています）"}));
+        QCOMPARE(rows.back()[4],
+                 QStringLiteral("問題あり（ないファイル 0、不正な行 300000、途中で切れた行 0、写しの違い 0）"));
+    }
+
+    // A period of millennia, as remembered settings may hold, is not read:
+    // the status line says why, and the window's thread spends nothing on it.
+    void aPeriodOfMillenniaIsRefusedWithAMessage()
+    {
+        auto window = open({clock_});
+        part<QRadioButton>(*window, "rangeChoice")->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->loader().busy(), 20000);
+        part<QDateEdit>(*window, "from")->setDate(QDate(1, 1, 1));
+        part<QDateEdit>(*window, "to")->setDate(QDate(9999, 12, 31));
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QVERIFY(!window->loader().busy());
+        QCOMPARE(part<QLabel>(*window, "status")->text(),
+                 QStringLiteral("期間が長すぎます。100 年までにしてください"));
+        part<QDateEdit>(*window, "from")->setDate(QDate(1927, 1, 1));
+        part<QDateEdit>(*window, "to")->setDate(QDate(2026, 11, 30));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->loader().busy(), 20000);
+        QCOMPARE(detailRows(*window).rowCount(), 81);
     }
 
     void checkListsEachFindingWithFileAndLine()
