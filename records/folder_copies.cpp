@@ -75,10 +75,41 @@ std::string copyOfFolderText(const std::filesystem::path& later,
           "どちらか一方だけを指定してください";
 }
 
+std::string withoutRecordsText(const std::filesystem::path& folder)
+{
+    return folder.string() + ": 記録ファイルがありません";
+}
+
 void refuseFolderWithoutRecords(const RecordFolder& folder)
 {
     if (!folder.anyCopy())
-        throwReadError(folder.directory, "記録ファイルがありません");
+        throw ReadError(withoutRecordsText(folder.directory));
+}
+
+std::string refusalToAdd(const std::vector<std::filesystem::path>& listed,
+                         const std::filesystem::path& added)
+{
+    NumberTable numbers;
+    RecordFolder folder;
+    try {
+        folder = readFolder(added, numbers);
+    } catch (const ReadError&) {
+        return {}; // the reading of the list says why
+    }
+    if (!folder.anyCopy())
+        return withoutRecordsText(added);
+    const FolderStamps stamps(folder, numbers);
+    for (const std::filesystem::path& other : listed) {
+        try {
+            NumberTable theirNumbers;
+            const RecordFolder theirs = readFolder(other, theirNumbers);
+            if (sameStamps(stamps, FolderStamps(theirs, theirNumbers)))
+                return copyOfFolderText(added, other);
+        } catch (const ReadError&) {
+            continue; // the reading of the list reports it
+        }
+    }
+    return {};
 }
 
 } // namespace stampora::records

@@ -53,9 +53,19 @@ private:
 std::string copyOfFolderText(const std::filesystem::path& later,
                              const std::filesystem::path& earlier);
 
+// `folder` holds none of the three record files.
+std::string withoutRecordsText(const std::filesystem::path& folder);
+
 // Throws ReadError naming the folder when it holds none of the three record
 // files: it is no record folder, and a timesheet without it would lack
 // whatever it was meant to hold.
 void refuseFolderWithoutRecords(const RecordFolder& folder);
+
+// Why `added` must not join the folders `listed`: it holds none of the
+// record files, or the same stamps as one of them. Empty when it may join,
+// also when it or a listed folder cannot be read: reading them all then
+// says why. Reads the folders, one at a time.
+std::string refusalToAdd(const std::vector<std::filesystem::path>& listed,
+                         const std::filesystem::path& added);
 
 } // namespace stampora::records
