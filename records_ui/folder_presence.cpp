@@ -2,6 +2,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace rec = stampora::records;
 
 FolderPresence::FolderPresence(QObject* parent) : QObject(parent)
@@ -17,7 +19,11 @@ void FolderPresence::follow(std::vector<std::filesystem::path> folders)
 {
     // The same folders read again: what they were at the last look still
     // counts, so that a change just before this is not taken as the start.
-    if (folders == folders_ && timer_.isActive())
+    const auto sameText = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        return a.native() == b.native(); // path's own == walks each one's parts
+    };
+    if (timer_.isActive()
+        && std::equal(folders.begin(), folders.end(), folders_.begin(), folders_.end(), sameText))
         return;
     folders_ = std::move(folders);
     ++generation_;

@@ -4,9 +4,9 @@
 // newest request counts: a running one is told to stop at its next stage
 // and its result, should it still come, is dropped. Watches the folders it
 // read and says when a clock has written to them.
+#include "records_ui/folder_watch.h"
 #include "records_ui/reading.h"
 
-#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
@@ -43,10 +43,9 @@ signals:
 
 private:
     void finished();
-    void watch(const std::vector<std::filesystem::path>& folders);
 
     QFutureWatcher<Reading> watcher_;
-    QFileSystemWatcher files_;
+    FolderWatch files_;
     QTimer settle_;
     int generation_ = 0;
     bool busy_ = false;
