@@ -57,8 +57,9 @@ QVariant FolderList::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        // The words say it; the colour only repeats it.
-        return gone ? QStringLiteral("▲ %1（見つかりません）").arg(path) : path;
+        // The words say it, ahead of a long path cut short; the colour
+        // only repeats it.
+        return gone ? QStringLiteral("▲ 見つかりません: %1").arg(path) : path;
     case Qt::ToolTipRole:
         return gone ? QStringLiteral("%1\n見つかりません。名前を変えたか、消されたフォルダです。"
                                      "元に戻すか、一覧から外してください")
