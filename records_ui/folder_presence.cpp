@@ -15,15 +15,19 @@ FolderPresence::FolderPresence(QObject* parent) : QObject(parent)
 
 FolderPresence::~FolderPresence() { watcher_.waitForFinished(); }
 
+bool FolderPresence::follows(const std::vector<std::filesystem::path>& folders) const
+{
+    return std::equal(folders.begin(), folders.end(), folders_.begin(), folders_.end(),
+                      [](const std::filesystem::path& a, const std::filesystem::path& b) {
+                          return a.native() == b.native(); // path's own == walks their parts
+                      });
+}
+
 void FolderPresence::follow(std::vector<std::filesystem::path> folders)
 {
     // The same folders read again: what they were at the last look still
     // counts, so that a change just before this is not taken as the start.
-    const auto sameText = [](const std::filesystem::path& a, const std::filesystem::path& b) {
-        return a.native() == b.native(); // path's own == walks each one's parts
-    };
-    if (timer_.isActive()
-        && std::equal(folders.begin(), folders.end(), folders_.begin(), folders_.end(), sameText))
+    if (timer_.isActive() && follows(folders))
         return;
     folders_ = std::move(folders);
     ++generation_;

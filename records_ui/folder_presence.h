@@ -27,6 +27,8 @@ public:
     // (unless they are the folders followed already).
     void follow(std::vector<std::filesystem::path> folders);
     const std::vector<std::filesystem::path>& folders() const { return folders_; }
+    // Whether these are the folders followed, path by path as written.
+    bool follows(const std::vector<std::filesystem::path>& folders) const;
     // One flag a folder followed: it cannot be found. Empty before the first look.
     const std::vector<bool>& missing() const { return missing_; }
 

@@ -41,16 +41,14 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent)
 
 FolderWatch::~FolderWatch() { finder_.waitForFinished(); }
 
+
 void FolderWatch::watch(const std::vector<std::filesystem::path>& folders)
 {
     adding_.stop();
     toAdd_.clear();
-    delete files_;
-    files_ = new QFileSystemWatcher(this);
-    // A clock appends to the files; one that makes a missing copy changes
-    // the folder.
-    connect(files_, &QFileSystemWatcher::fileChanged, this, &FolderWatch::changed);
-    connect(files_, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::changed);
+    for (QFileSystemWatcher* watcher : watchers_)
+        delete watcher;
+    watchers_.clear();
     // A look-up under way for the list before goes on, unheard: the
     // watcher now follows this one.
     finder_.setFuture(QtConcurrent::run([folders] { return existingPaths(folders); }));
@@ -64,10 +62,16 @@ void FolderWatch::found()
 
 void FolderWatch::addSome()
 {
-    const QStringList some = toAdd_.mid(0, pathsAtOnce);
+    const QStringList some = toAdd_.mid(0, pathsEach);
     toAdd_.remove(0, some.size());
-    if (!some.isEmpty())
-        files_->addPaths(some);
+    if (!some.isEmpty()) {
+        auto* watcher = new QFileSystemWatcher(some, this);
+        // A clock appends to the files; one that makes a missing copy
+        // changes the folder.
+        connect(watcher, &QFileSystemWatcher::fileChanged, this, &FolderWatch::changed);
+        connect(watcher, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::changed);
+        watchers_.push_back(watcher);
+    }
     if (toAdd_.isEmpty())
         adding_.stop();
     else if (!adding_.isActive())

@@ -2,9 +2,10 @@
 
 // Watches the record folders read last and their record and corrections
 // files, and says when any is written, made or removed. Which of them exist
-// is looked up off the window's thread, and the watches are added a few
-// hundred at a time: Qt's watcher checks each new path against all it holds,
-// so thousands at once would hold the window for seconds.
+// is looked up off the window's thread. Qt's watcher checks each path added
+// against every one it holds, so thousands in one watcher would hold the
+// window for seconds: they go into watchers of a thousand paths each, one
+// watcher an event-loop turn.
 #include <QFutureWatcher>
 #include <QObject>
 #include <QStringList>
@@ -21,7 +22,7 @@ public:
     explicit FolderWatch(QObject* parent = nullptr);
     ~FolderWatch() override;
 
-    static constexpr qsizetype pathsAtOnce = 256;
+    static constexpr qsizetype pathsEach = 1024;
 
     // Replaces what was watched.
     void watch(const std::vector<std::filesystem::path>& folders);
@@ -33,7 +34,7 @@ private:
     void found();
     void addSome();
 
-    QFileSystemWatcher* files_ = nullptr; // made anew for each list: removing thousands costs as adding
+    std::vector<QFileSystemWatcher*> watchers_; // made anew for each list: removing costs as adding
 
     QFutureWatcher<QStringList> finder_;
     QStringList toAdd_;

@@ -304,7 +304,7 @@ void SourcePanel::updateRemoveButton()
     removeFolderButton_->setEnabled(folderView_->selectionModel()->hasSelection());
 }
 
-std::vector<std::filesystem::path> SourcePanel::folders() const { return folderModel_->paths(); }
+const std::vector<std::filesystem::path>& SourcePanel::folders() const { return folderModel_->paths(); }
 
 void SourcePanel::setFolders(const std::vector<std::filesystem::path>& folders)
 {

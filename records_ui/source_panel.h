@@ -42,7 +42,7 @@ public:
     // nothing of it through changed() and remembers none of it.
     void restore(const StartOptions& options);
 
-    std::vector<std::filesystem::path> folders() const;
+    const std::vector<std::filesystem::path>& folders() const;
     void setFolders(const std::vector<std::filesystem::path>& folders);
     // Refused, with a message, when the folder is in the list already (by
     // any path), holds no record files or holds a listed folder's stamps.

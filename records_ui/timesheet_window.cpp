@@ -252,7 +252,7 @@ void TimesheetWindow::reload()
 
 void TimesheetWindow::showMissingFolders()
 {
-    if (presence_.folders() != panel_->folders())
+    if (!presence_.follows(panel_->folders()))
         return; // the list changed since: the next look marks it
     panel_->markMissing(presence_.missing());
     const std::vector<bool>& missing = presence_.missing();
