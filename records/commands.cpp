@@ -5,6 +5,7 @@
 #include "records/csv_writer.h"
 #include "records/figures.h"
 #include "records/file_reading.h"
+#include "records/folder_copies.h"
 #include "records/folder_corrections.h"
 #include "records/folder_reading.h"
 #include "records/number_table.h"
@@ -220,12 +221,16 @@ int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std:
     // Shared by the folders only for the list's check, which sees them all.
     NumberTable shared;
     std::vector<Event> events;
+    CopyFinder copies;
     for (std::size_t f = 0; f < folders.size(); ++f) {
         const std::filesystem::path& folder = folders[f];
         NumberTable own;
         NumberTable& numbers = staff ? shared : own;
         try {
             const RecordFolder records = readFolder(folder, numbers, wait);
+            refuseFolderWithoutRecords(records);
+            if (const std::string copy = copies.add(records, numbers); !copy.empty())
+                throw ReadError(copy);
             FolderFindings found = findFaults(records, numbers);
             checkCorrections(records, numbers, found, wait);
             if (!first)

@@ -1,6 +1,7 @@
 #include "records/folder_reading.h"
 
 #include "records/file_reading.h"
+#include "records/folder_copies.h"
 #include "records/folder_corrections.h"
 #include "records/number_table.h"
 #include "records/record_copies.h"
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <new>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace stampora::records {
 namespace {
@@ -32,20 +31,6 @@ std::string_view leftOutText(CorrectionFault fault)
 }
 
 } // namespace
-
-void refuseRepeatedFolders(const std::vector<std::filesystem::path>& folders)
-{
-    std::vector<std::pair<dev_t, ino_t>> seen;
-    for (const std::filesystem::path& folder : folders) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0)
-            continue; // reading it reports why
-        const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
-        if (std::find(seen.begin(), seen.end(), id) != seen.end())
-            throw ReadError(folder.string() + ": 同じフォルダが 2 度指定されています");
-        seen.push_back(id);
-    }
-}
 
 const FolderReading* TimesheetReading::failed() const
 {
@@ -86,6 +71,7 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
     std::vector<SheetCorrection> corrections;
     std::vector<StampKey> voided;
     bool correctionsFile = false;
+    CopyFinder copies;
     for (std::size_t f = 0; f < folders.size(); ++f) {
         FolderReading& done = reading.folders.emplace_back();
         done.directory = folders[f];
@@ -97,10 +83,10 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
             if (!stage(f, ReadingStage::Checking))
                 return std::nullopt;
             done.check = findFaults(folder, numbers);
-            if (!folder.anyCopy()) {
-                done.error = folders[f].string() + ": 記録ファイルがありません";
+            refuseFolderWithoutRecords(folder);
+            done.error = copies.add(folder, numbers);
+            if (!done.error.empty())
                 continue;
-            }
             if (!stage(f, ReadingStage::Collecting))
                 return std::nullopt;
             const std::size_t first = events.size();

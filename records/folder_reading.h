@@ -7,6 +7,7 @@
 // its progress.
 #include "records/check.h"
 #include "records/reading_lock.h"
+#include "records/folder_identity.h"
 #include "records/timesheet.h"
 
 #include <cstddef>
@@ -18,15 +19,12 @@
 
 namespace stampora::records {
 
-// Throws ReadError naming the folder when one is given twice (also under
-// another spelling or through a link): its records would count twice.
-void refuseRepeatedFolders(const std::vector<std::filesystem::path>& folders);
-
 struct FolderReading {
     std::filesystem::path directory;
     std::optional<FolderFindings> check;  // when the folder could be read
     // Why this folder keeps the timesheet from being made, naming the file
-    // or folder: it could not be read, or it holds none of the record files.
+    // or folder: it could not be read, it holds none of the record files,
+    // or its stamps are a folder's read before it (a copy of one or the other).
     std::string error;
 };
 

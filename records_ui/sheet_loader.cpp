@@ -1,9 +1,5 @@
 #include "records_ui/sheet_loader.h"
 
-#include "core/record_journal.h"
-
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -59,10 +55,7 @@ SheetLoader::SheetLoader(QObject* parent) : QObject(parent)
     settle_.setSingleShot(true);
     settle_.setInterval(settleMilliseconds);
     connect(&settle_, &QTimer::timeout, this, &SheetLoader::changedOnDisk);
-    // A clock appends to the files; one that makes a missing copy changes
-    // the folder.
-    connect(&files_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
-    connect(&files_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
+    connect(&files_, &FolderWatch::changed, &settle_, qOverload<>(&QTimer::start));
 }
 
 SheetLoader::~SheetLoader()
@@ -88,7 +81,7 @@ void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateR
 {
     ++generation_;
     watcher_.cancel();
-    watch(folders);
+    files_.watch(folders);
     const int steps = static_cast<int>(rec::readingSteps(folders.size()));
     rec::LockWaiting locks;
     locks.waiting = waitingNotice(this, locks.longest);
@@ -126,29 +119,4 @@ void SheetLoader::finished()
     busy_ = false;
     emit busyChanged(false);
     emit loaded(future.result());
-}
-
-void SheetLoader::watch(const std::vector<std::filesystem::path>& folders)
-{
-    if (!files_.files().isEmpty())
-        files_.removePaths(files_.files());
-    if (!files_.directories().isEmpty())
-        files_.removePaths(files_.directories());
-    QStringList paths;
-    for (const std::filesystem::path& folder : folders) {
-        const QString directory = QString::fromStdString(folder.string());
-        if (QFileInfo(directory).isDir())
-            paths << directory;
-        std::vector<std::string_view> names(stampora::recordFileNames.begin(),
-                                            stampora::recordFileNames.end());
-        names.push_back(rec::correctionsFileName);
-        for (const std::string_view name : names) {
-            const QString file =
-                QDir(directory).filePath(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-            if (QFileInfo::exists(file))
-                paths << file;
-        }
-    }
-    if (!paths.isEmpty())
-        files_.addPaths(paths);
 }

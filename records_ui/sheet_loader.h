@@ -6,9 +6,9 @@
 // read and says when a clock has written to them. A file its writer keeps
 // locked is waited for only so long, and the wait is said; the reading can
 // be called off, and ending the loader never waits for it.
+#include "records_ui/folder_watch.h"
 #include "records_ui/reading.h"
 
-#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
@@ -51,10 +51,9 @@ signals:
 
 private:
     void finished();
-    void watch(const std::vector<std::filesystem::path>& folders);
 
     QFutureWatcher<Reading> watcher_;
-    QFileSystemWatcher files_;
+    FolderWatch files_;
     QTimer settle_;
     int generation_ = 0;
     bool busy_ = false;

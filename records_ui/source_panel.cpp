@@ -1,9 +1,12 @@
 #include "records_ui/source_panel.h"
 
 #include "records/figures.h"
-#include "records/folder_reading.h"
+#include "records/folder_copies.h"
+#include "records/folder_identity.h"
+#include "records/cell_texts.h"
 #include "records_ui/controls.h"
 #include "records_ui/figure_settings_box.h"
+#include "records_ui/folder_list.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/staff_setting.h"
@@ -25,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,7 +56,7 @@ QGroupBox* SourcePanel::createFolderBox()
 {
     auto* box = new QGroupBox(QStringLiteral("記録のフォルダ"), this);
     auto* layout = new QVBoxLayout(box);
-    folderModel_ = new QStringListModel(this);
+    folderModel_ = new FolderList(this);
     folderView_ = new QListView(box);
     folderView_->setObjectName(QStringLiteral("folders"));
     folderView_->setAccessibleName(QStringLiteral("記録のフォルダ"));
@@ -63,7 +65,15 @@ QGroupBox* SourcePanel::createFolderBox()
     folderView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     folderView_->setTextElideMode(Qt::ElideMiddle);
     folderView_->setMinimumHeight(80);
+    // Thousands of folders: only the rows shown are laid out.
+    folderView_->setUniformItemSizes(true);
     layout->addWidget(folderView_);
+    folderNote_ = new QLabel(box);
+    folderNote_->setObjectName(QStringLiteral("folderNote"));
+    folderNote_->setWordWrap(true);
+    folderNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folderNote_->hide();
+    layout->addWidget(folderNote_);
     auto* buttons = new QHBoxLayout;
     addFolderButton_ = makeButton(QStringLiteral("追加…"), box);
     addFolderButton_->setObjectName(QStringLiteral("addFolder"));
@@ -191,13 +201,16 @@ void SourcePanel::restore(const StartOptions& options)
     restoring_ = true;
     staffSetting_->restore();
     QSettings settings;
+    bool repeatsRemembered = false;
     if (options.folders) {
-        setFolders(*options.folders);
+        setFolders(withoutRepeats(*options.folders));
     } else {
         std::vector<std::filesystem::path> remembered;
         for (const QString& folder : settings.value(window_settings::folders).toStringList())
             remembered.emplace_back(folder.toStdString());
-        setFolders(remembered);
+        const std::size_t listed = remembered.size();
+        setFolders(withoutRepeats(std::move(remembered)));
+        repeatsRemembered = folders().size() != listed;
     }
     figureBox_->restore();
     const QDate today = QDate::currentDate();
@@ -212,6 +225,38 @@ void SourcePanel::restore(const StartOptions& options)
     periodKindChanged();
     showMonthDays();
     restoring_ = false;
+    if (repeatsRemembered)
+        rememberFolders();
+}
+
+// The same folder twice (DIR and DIR/, through a link, a list edited by
+// hand) would be read twice: the later ones are dropped, and the column
+// says so.
+std::vector<std::filesystem::path> SourcePanel::withoutRepeats(std::vector<std::filesystem::path> list)
+{
+    const std::vector<std::size_t> repeated = rec::repeatedFolders(list);
+    if (repeated.empty())
+        return list;
+    std::vector<bool> drop(list.size());
+    QStringList dropped;
+    for (const std::size_t i : repeated) {
+        drop[i] = true;
+        dropped << QString::fromStdString(list[i].string());
+    }
+    std::vector<std::filesystem::path> kept;
+    kept.reserve(list.size() - repeated.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!drop[i])
+            kept.push_back(std::move(list[i]));
+    constexpr qsizetype named = 3;
+    QString names = dropped.mid(0, named).join(QStringLiteral("、"));
+    if (dropped.size() > named)
+        names += QStringLiteral(" ほか");
+    folderNote_->setText(QStringLiteral("同じフォルダが一覧に 2 度ありました。2 度目の %1 件を外しました: %2")
+                             .arg(dropped.size())
+                             .arg(names));
+    folderNote_->show();
+    return kept;
 }
 
 // Remembered only when changed here: folders and a month given on the
@@ -220,7 +265,7 @@ void SourcePanel::rememberFolders()
 {
     if (restoring_)
         return;
-    QSettings().setValue(window_settings::folders, folderModel_->stringList());
+    QSettings().setValue(window_settings::folders, folderModel_->texts());
 }
 
 void SourcePanel::rememberPeriod()
@@ -259,20 +304,11 @@ void SourcePanel::updateRemoveButton()
     removeFolderButton_->setEnabled(folderView_->selectionModel()->hasSelection());
 }
 
-std::vector<std::filesystem::path> SourcePanel::folders() const
-{
-    std::vector<std::filesystem::path> out;
-    for (const QString& folder : folderModel_->stringList())
-        out.emplace_back(folder.toStdString());
-    return out;
-}
+const std::vector<std::filesystem::path>& SourcePanel::folders() const { return folderModel_->paths(); }
 
 void SourcePanel::setFolders(const std::vector<std::filesystem::path>& folders)
 {
-    QStringList list;
-    for (const std::filesystem::path& folder : folders)
-        list << QString::fromStdString(folder.string());
-    folderModel_->setStringList(list);
+    folderModel_->setPaths(folders);
     rememberFolders();
     updateRemoveButton();
     changedHere();
@@ -288,8 +324,23 @@ void SourcePanel::addFolder(const std::filesystem::path& folder)
         showFailure(window(), QStringLiteral("フォルダを追加できません"), QString::fromStdString(e.what()));
         return;
     }
+    list.pop_back();
+    if (const std::string refused = rec::refusalToAdd(list, folder); !refused.empty()) {
+        // Said beside the library's words: what the clerk can do about it.
+        const QString help = refused == rec::withoutRecordsText(folder)
+            ? QStringLiteral("stampora.dat、stampora.bak、stampora.bak1 のどれもないフォルダです。"
+                             "打刻機が記録を書くフォルダを選んでください。")
+            : QStringLiteral("USB メモリやバックアップに取ったフォルダの写しを、元のフォルダと一緒には読めません。"
+                             "打刻機が今使っているフォルダだけを一覧に入れてください。");
+        showFailure(window(), QStringLiteral("フォルダを追加できません"),
+                    QString::fromStdString(refused) + QStringLiteral("\n\n") + help);
+        return;
+    }
+    list.push_back(folder);
     setFolders(list);
 }
+
+void SourcePanel::markMissing(const std::vector<bool>& missing) { folderModel_->setMissing(missing); }
 
 void SourcePanel::chooseFolder()
 {
@@ -297,8 +348,9 @@ void SourcePanel::chooseFolder()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
-    const QStringList list = folderModel_->stringList();
-    dialog.setDirectory(list.isEmpty() ? QDir::homePath() : QFileInfo(list.back()).absolutePath());
+    const std::vector<std::filesystem::path>& list = folderModel_->paths();
+    dialog.setDirectory(list.empty() ? QDir::homePath()
+                                     : QFileInfo(QString::fromStdString(list.back().string())).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     addFolder(dialog.selectedFiles().front().toStdString());

@@ -15,6 +15,7 @@
 
 class QAction;
 class FigureSettingsBox;
+class FolderList;
 class QComboBox;
 class QLabel;
 class QDateEdit;
@@ -22,7 +23,6 @@ class QGroupBox;
 class QListView;
 class QPushButton;
 class QRadioButton;
-class QStringListModel;
 class QToolButton;
 class StaffSetting;
 
@@ -42,10 +42,13 @@ public:
     // nothing of it through changed() and remembers none of it.
     void restore(const StartOptions& options);
 
-    std::vector<std::filesystem::path> folders() const;
+    const std::vector<std::filesystem::path>& folders() const;
     void setFolders(const std::vector<std::filesystem::path>& folders);
-    // Refused, with a message, when the folder is in the list already.
+    // Refused, with a message, when the folder is in the list already (by
+    // any path), holds no record files or holds a listed folder's stamps.
     void addFolder(const std::filesystem::path& folder);
+    // One flag a folder, in the order of folders(): it is no longer found.
+    void markMissing(const std::vector<bool>& missing);
     // Only while a month is chosen.
     void stepMonth(int months);
 
@@ -81,10 +84,12 @@ private:
     void updateRemoveButton();
     void changedHere();
     void rememberFolders();
+    std::vector<std::filesystem::path> withoutRepeats(std::vector<std::filesystem::path> list);
     void rememberPeriod();
 
-    QStringListModel* folderModel_ = nullptr;
+    FolderList* folderModel_ = nullptr;
     QListView* folderView_ = nullptr;
+    QLabel* folderNote_ = nullptr;
     QPushButton* addFolderButton_ = nullptr;
     QPushButton* removeFolderButton_ = nullptr;
     QRadioButton* monthChoice_ = nullptr;

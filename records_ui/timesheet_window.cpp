@@ -6,6 +6,7 @@
 #include "records_ui/book_printing.h"
 #include "records_ui/correction_dialog.h"
 #include "records_ui/controls.h"
+#include "records_ui/failure_list.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/reading_stop.h"
 #include "records_ui/sheet_tabs.h"
@@ -218,6 +219,10 @@ void TimesheetWindow::connectParts()
     });
     // A clock wrote to a folder shown: the window follows by itself.
     connect(&loader_, &SheetLoader::changedOnDisk, this, &TimesheetWindow::reload);
+    // A folder shown was renamed, deleted or put back: its figures are read
+    // again rather than kept as if they were still there.
+    connect(&presence_, &FolderPresence::missingChanged, this, &TimesheetWindow::showMissingFolders);
+    connect(&presence_, &FolderPresence::moved, this, &TimesheetWindow::reload);
     connect(saver_, &SheetSaver::started, this, [this](const QString& path) {
         updateActions();
         statusLabel_->setText(QStringLiteral("保存しています: %1").arg(path));
@@ -251,8 +256,27 @@ void TimesheetWindow::reload()
         statusLabel_->setText(problem);
         return;
     }
+    presence_.follow(panel_->folders());
     loader_.request(panel_->folders(), panel_->range(), panel_->figureSettings(),
                     correctionsSwitch_->isChecked(), staff_.list());
+}
+
+void TimesheetWindow::showMissingFolders()
+{
+    if (!presence_.follows(panel_->folders()))
+        return; // the list changed since: the next look marks it
+    panel_->markMissing(presence_.missing());
+    const std::vector<bool>& missing = presence_.missing();
+    const auto gone = std::find(missing.begin(), missing.end(), true);
+    if (gone == missing.end())
+        return;
+    const std::size_t count = static_cast<std::size_t>(std::count(missing.begin(), missing.end(), true));
+    const QString first = QString::fromStdString(
+        presence_.folders()[static_cast<std::size_t>(gone - missing.begin())].string());
+    statusLabel_->setText(
+        (count == 1 ? QStringLiteral("フォルダが見つかりません: %1").arg(first)
+                    : QStringLiteral("フォルダ %1 個が見つかりません: %2 ほか").arg(count).arg(first))
+        + QStringLiteral("（名前を変えたか、消されました）"));
 }
 
 void TimesheetWindow::display(Reading reading)
@@ -271,6 +295,7 @@ void TimesheetWindow::display(Reading reading)
                     .arg(sheet->rows.size())
                     .arg(tabs_->employees())
               : QStringLiteral("勤務表を作れませんでした（確認を見てください）"));
+    showMissingFolders();
     showFailures();
     emit shown();
 }
@@ -326,9 +351,9 @@ void TimesheetWindow::showFailures()
         return;
     lastFailures_ = failures;
     if (!failures.isEmpty())
-        showFailure(this, QStringLiteral("記録を読めません"),
-                    QStringLiteral("次の理由で勤務表を作れません。記録ファイルには何も書き込んでいません。\n\n")
-                        + failures);
+        showFailureList(this, QStringLiteral("記録を読めません"),
+                        QStringLiteral("次の理由で勤務表を作れません。記録ファイルには何も書き込んでいません。"),
+                        errors);
 }
 
 void TimesheetWindow::showBookOf(const QString& number) { tabs_->showBookOf(number); }

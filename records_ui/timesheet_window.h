@@ -7,6 +7,7 @@
 // (確認), 明細, 集計 and each employee's 出勤簿, under the check's verdict.
 // Saving (SheetSaver) and printing hand the shown timesheet back to the
 // library or draw its texts.
+#include "records_ui/folder_presence.h"
 #include "records_ui/reading.h"
 #include "records_ui/sheet_loader.h"
 #include "records_ui/sheet_saver.h"
@@ -80,12 +81,14 @@ private:
     void display(Reading reading);
     void showVerdict();
     void showFailures();
+    void showMissingFolders();
     void updateActions();
     void updatePrintScope();
     // The employee whose book alone 印刷 and PDF に保存 take, or none for everyone's.
     std::optional<std::uint32_t> printedEmployee() const;
 
     SheetLoader loader_;
+    FolderPresence presence_;
     StaffSource staff_;
     StaffPage* staffPage_ = nullptr;
     SheetSaver* saver_ = nullptr;

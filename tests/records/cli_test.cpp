@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "nowhere: フォルダを開けません"},
         StatusCase{"check_goes_on_after_a_read_error", {"check", "{out}/nowhere", "{records}"}, 2,
                    "結果: 問題なし"},
-        StatusCase{"check_empty_folder", {"check", "{out}"}, 1, "stampora.dat: ファイルがありません"},
+        StatusCase{"check_empty_folder", {"check", "{out}"}, 2, "out: 記録ファイルがありません"},
         StatusCase{"same_folder_twice", {"check", "{records}", "{records}/."}, 2,
                    "同じフォルダが 2 度"},
         StatusCase{"no_command", {}, 2, "使い方が正しくありません"},

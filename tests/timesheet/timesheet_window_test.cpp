@@ -202,9 +202,14 @@ private slots:
         QFETCH(int, holiday);
         QFETCH(int, hours);
         QFETCH(QStringList, options);
+        // A second clock: stamps of its own, besides many like the first's
+        // (a copy of the first folder would be refused).
         const fs::path other = *dir_ / "other";
         fs::create_directory(other);
-        stampora::testing::writeSampleMonth(other, 2026, 11, false);
+        std::vector<std::string> lines = stampora::testing::sampleMonth(2026, 11);
+        lines.pop_back();
+        lines.push_back(stampora::testing::line("9001", "2026/11/05 09:00", "出勤"));
+        stampora::testing::writeAll(other, lines);
 
         auto window = open({clock_, other});
         if (period == QLatin1String("range")) {
@@ -802,7 +807,8 @@ private slots:
     {
         const fs::path remembered = *dir_ / "remembered";
         fs::create_directory(remembered);
-        stampora::testing::writeSampleMonth(remembered, 2026, 11, false);
+        // Another clock's: a copy of the clock's folder could not join it.
+        stampora::testing::writeSampleMonth(remembered, 2026, 10, false);
         QSettings().setValue(QStringLiteral("folders"),
                              QStringList{QString::fromStdString(remembered.string())});
         QSettings().setValue(QStringLiteral("figures/legalHoliday"), 6);
