@@ -4,7 +4,9 @@
 // formats every sheet shares, and a sheet written top to bottom with its
 // cells, column widths and print setup. Every failure is a SheetError
 // naming the file. Knows nothing of timesheets.
+#include "records/library_messages.h"
 #include "records/sheet_error.h"
+#include "records/sheet_spill.h"
 
 #include <algorithm>
 #include <array>
@@ -13,12 +15,18 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <xlsxwriter.h>
 
 namespace stampora::records {
 
-// A workbook that is closed, and so written, exactly once.
+// A workbook that is closed, and so written, exactly once; unclosed, it
+// is let go without writing anything. Its sheets are written one after
+// the other: a sheet is finished when the next one is added, and holds no
+// open file from then on. The library's own messages never reach standard
+// error; what went wrong is in the SheetError.
 class XlsxBook {
 public:
     explicit XlsxBook(const std::filesystem::path& file);
@@ -27,10 +35,28 @@ public:
     XlsxBook& operator=(const XlsxBook&) = delete;
 
     lxw_workbook* get() const { return book_; }
+    const std::filesystem::path& file() const { return file_; }
+    lxw_worksheet* addSheet(const std::string& name);
+    // Row `row` of `sheet`, named `name`, heads each of its printed pages.
+    void repeatRow(lxw_worksheet* sheet, const std::string& name, lxw_row_t row);
     void close();
 
 private:
+    struct PrintTitle {
+        lxw_worksheet* sheet = nullptr;
+        std::string name;
+        lxw_row_t row = 0;
+    };
+
+    void finishSheet();
+    void definePrintTitles();
+    [[noreturn]] void fail(const std::string& what, int error);
+
+    LibraryMessages messages_;
+    SheetSpill spill_;
     lxw_workbook* book_ = nullptr;
+    lxw_worksheet* current_ = nullptr;
+    std::vector<PrintTitle> printTitles_;
     std::filesystem::path file_;
 };
 
@@ -68,8 +94,7 @@ enum class MomentShown { Date, Time, DateTime, Month };
 // One sheet, written top to bottom as the workbook's constant memory asks.
 class XlsxSheet {
 public:
-    XlsxSheet(lxw_workbook* book, const std::string& name, const XlsxFormats& formats,
-              const std::filesystem::path& file);
+    XlsxSheet(XlsxBook& book, const std::string& name, const XlsxFormats& formats);
 
     const XlsxFormats& formats() const { return formats_; }
 
@@ -106,9 +131,8 @@ public:
 
 private:
     void columnWidth(lxw_col_t c, double characters);
-    void repeatRow(lxw_row_t row);
 
-    lxw_workbook* book_ = nullptr;
+    XlsxBook& book_;
     std::string name_;
     lxw_worksheet* sheet_ = nullptr;
     const XlsxFormats& formats_;

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"timesheet", "{records}", "--encoding", "cp932", "-o", "{out}/t.xlsx"}, 2,
                    "--encoding は CSV"},
         StatusCase{"output_folder_missing", {"timesheet", "{records}", "-o", "{out}/no/t.csv"}, 2,
-                   "一時ファイルを作れません"},
+                   "t.csv: 出力先のフォルダ "},
         StatusCase{"weekly_hours_the_law_does_not_know",
                    {"timesheet", "{records}", "--weekly-hours", "42", "-o", "-"}, 2,
                    "--weekly-hours には 40 か 44"},
