@@ -26,6 +26,7 @@ struct ProgramResult {
 struct RunOptions {
     std::filesystem::path folder = {};          // working folder; the test's own when empty
     std::optional<rlim_t> fileSizeLimit = {};   // RLIMIT_FSIZE, in bytes
+    std::optional<rlim_t> openFileLimit = {};   // RLIMIT_NOFILE
     std::filesystem::path standardOutput = {};  // a file instead of the captured output
 };
 
@@ -58,6 +59,10 @@ inline ProgramResult runProgram(const std::vector<std::string>& args, const RunO
         if (options.fileSizeLimit) {
             const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.openFileLimit) {
+            const rlimit limit{*options.openFileLimit, *options.openFileLimit};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
         }
         std::vector<char*> argv;
         for (const std::string& a : args)
