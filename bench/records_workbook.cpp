@@ -59,6 +59,7 @@ void writeFolder(const fs::path& folder, int employees)
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system: steadier than the clock on a loaded machine
     double peakMiB = 0;
 };
 
@@ -82,7 +83,11 @@ Measured writeWorkbook(const fs::path& folder, const fs::path& output)
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         die("a run failed", folder.string());
-    return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return {elapsed.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+            static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
 double inputMiB(const fs::path& folder)
@@ -116,6 +121,8 @@ int main(int argc, char** argv)
     writeWorkbook(large, output);
     std::vector<double> smallTimes;
     std::vector<double> largeTimes;
+    std::vector<double> smallCpu;
+    std::vector<double> largeCpu;
     Measured smallPeak;
     Measured largePeak;
     for (int run = 0; run < runs; ++run) {
@@ -126,13 +133,17 @@ int main(int argc, char** argv)
         const Measured& l = first ? b : a;
         smallTimes.push_back(s.seconds * 1000.0);
         largeTimes.push_back(l.seconds * 1000.0);
+        smallCpu.push_back(s.cpuSeconds * 1000.0);
+        largeCpu.push_back(l.cpuSeconds * 1000.0);
         smallPeak.peakMiB = std::max(smallPeak.peakMiB, s.peakMiB);
         largePeak.peakMiB = std::max(largePeak.peakMiB, l.peakMiB);
-        std::printf("  run %d: 2,000 %8.1f ms   10,000 %8.1f ms\n", run + 1, smallTimes.back(),
-                    largeTimes.back());
+        std::printf("  run %d: 2,000 %8.1f ms (CPU %8.1f ms)   10,000 %8.1f ms (CPU %8.1f ms)\n",
+                    run + 1, smallTimes.back(), smallCpu.back(), largeTimes.back(),
+                    largeCpu.back());
     }
     std::printf("median of %d runs:\n", runs);
     stampora::bench::printFigure("10,000 against 2,000", "ms", largeTimes, smallTimes, 6.0);
+    stampora::bench::printFigure("the same in CPU time", "ms", largeCpu, smallCpu, 6.0);
     for (const auto& [what, folder, peak] :
          {std::tuple{"peak memory, 2,000", small, smallPeak.peakMiB},
           std::tuple{"peak memory, 10,000", large, largePeak.peakMiB}}) {
