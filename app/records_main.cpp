@@ -12,6 +12,9 @@
 #include <iostream>
 #include <limits>
 #include <new>
+#include <map>
+#include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,51 @@ void japaneseLabels(CLI::App& app)
 
 constexpr const char* waitHelp =
     "書き込み中のプログラムがロックした記録ファイルを待つ最長の秒数（既定 10）。過ぎたら終了ステータス 2";
+// Every name of an option of `app` or its commands that takes a value,
+// with the value's name ("--month": "YYYY-MM"); and every option's name.
+void optionNames(const CLI::App& app, std::map<std::string, std::string>& valued,
+                 std::set<std::string>& all)
+{
+    for (const CLI::Option* option : app.get_options()) {
+        std::vector<std::string> names;
+        for (const std::string& name : option->get_lnames())
+            names.push_back("--" + name);
+        for (const std::string& name : option->get_snames())
+            names.push_back("-" + name);
+        for (const std::string& name : names) {
+            all.insert(name);
+            if (option->get_expected_min() > 0 && !option->get_positional())
+                valued[name] = option->get_type_name();
+        }
+    }
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+        optionNames(*sub, valued, all);
+}
+
+// An option given without its value, said plainly: the parser's own words
+// would be English, or, when the next argument is another option taken as
+// the value, about that other option ("--month -o t.xlsx": "--output is
+// required").
+std::string missingValue(const CLI::App& app, int argc, char** argv)
+{
+    std::map<std::string, std::string> valued;
+    std::set<std::string> all;
+    optionNames(app, valued, all);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        const auto option = valued.find(arg);
+        if (option == valued.end())
+            continue;
+        const bool hasValue = i + 1 < argc && all.count(argv[i + 1]) == 0
+            && std::string_view(argv[i + 1]).substr(0, 2) != "--";
+        if (!hasValue)
+            return arg + " の値がありません（" + option->second + " を指定してください）";
+        ++i;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -154,6 +202,11 @@ int main(int argc, char** argv)
             if (option->get_group() == "Options")
                 option->group("オプション");
 
+    if (const std::string missing = missingValue(app, argc, argv); !missing.empty()) {
+        std::cerr << "stampora-records: 使い方が正しくありません: " << missing
+                  << "\n（stampora-records --help で使い方を表示します）\n";
+        return exitError;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

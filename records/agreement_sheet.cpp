@@ -60,8 +60,8 @@ const CellFormats& limitRowCells(const XlsxFormats& formats, const std::optional
     return limits && limits->crossed != 0 ? formats.limit : formats.cells;
 }
 
-void writeAgreementSheet(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
-                         const std::string& period, const std::filesystem::path& file)
+void writeAgreementSheet(XlsxBook& book, const XlsxFormats& formats, const Timesheet& sheet,
+                         const std::string& period)
 {
     // Everyone on the sheets: with a 社員名簿, those employed without a stamp too.
     const std::vector<std::uint32_t>& numbers = sheet.people;
@@ -81,7 +81,7 @@ void writeAgreementSheet(lxw_workbook* book, const XlsxFormats& formats, const T
     // The settings above the table, as on 集計.
     constexpr lxw_row_t headerRow = 3;
     const auto rows = static_cast<lxw_row_t>(first ? numbers.size() * monthsInYear : 0);
-    XlsxSheet out(book, std::string(agreementSheetName), formats, file);
+    XlsxSheet out(book, std::string(agreementSheetName), formats);
     out.freezeRows(headerRow + 1);
     out.filter(headerRow, headerRow + rows, static_cast<lxw_col_t>(agreementHeaders.size() - 1));
     out.widths(widths, 3);

@@ -6,7 +6,6 @@
 #include "records/timesheet.h"
 #include "records/xlsx_sheet.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -25,7 +24,7 @@ const CellFormats& limitRowCells(const XlsxFormats& formats, const std::optional
 // The sheet 36協定: for each person on the sheets (Timesheet::people), the twelve
 // months of the agreement year that holds the period's last day. A4
 // landscape, one page wide, its header row on every page.
-void writeAgreementSheet(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
-                         const std::string& period, const std::filesystem::path& file);
+void writeAgreementSheet(XlsxBook& book, const XlsxFormats& formats, const Timesheet& sheet,
+                         const std::string& period);
 
 } // namespace stampora::records

@@ -4,7 +4,7 @@
 
 namespace stampora::records {
 
-std::vector<BookLine> attendanceBook(const std::vector<TimesheetRow>& rows, std::uint32_t number,
+std::vector<BookLine> attendanceBook(std::span<const TimesheetRow> rows, std::uint32_t number,
                                      const DateRange& days)
 {
     std::vector<BookLine> lines;

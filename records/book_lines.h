@@ -6,6 +6,7 @@
 #include "records/shift_pairing.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace stampora::records {
@@ -18,8 +19,9 @@ struct BookLine {
 };
 
 // Every day of `days`, in order, each with the number's rows of that date
-// one under another. `rows` ordered by sortRows.
-std::vector<BookLine> attendanceBook(const std::vector<TimesheetRow>& rows, std::uint32_t number,
+// one under another. `rows` ordered by sortRows (all of them, or the
+// number's alone).
+std::vector<BookLine> attendanceBook(std::span<const TimesheetRow> rows, std::uint32_t number,
                                      const DateRange& days);
 
 // The numbers that have a row, in the rows' order: those that get a book.

@@ -7,8 +7,8 @@
 
 namespace stampora::records {
 
-void writeCorrectionSheet(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
-                          const std::string& period, const std::filesystem::path& file)
+void writeCorrectionSheet(XlsxBook& book, const XlsxFormats& formats, const Timesheet& sheet,
+                          const std::string& period)
 {
     const std::vector<const SheetCorrection*> shown = correctionsWithin(sheet, sheet.range);
     std::array<double, correctionHeaders.size()> widths = headerWidths(correctionHeaders);
@@ -16,7 +16,7 @@ void writeCorrectionSheet(lxw_workbook* book, const XlsxFormats& formats, const 
         widen(widths, correctionTexts(each->correction));
 
     constexpr double filteredPadding = 3;
-    XlsxSheet out(book, std::string(correctionSheetName), formats, file);
+    XlsxSheet out(book, std::string(correctionSheetName), formats);
     out.freezeRows(1);
     out.filter(0, static_cast<lxw_row_t>(std::max<std::size_t>(shown.size(), 1)),
                static_cast<lxw_col_t>(correctionHeaders.size() - 1));

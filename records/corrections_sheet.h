@@ -6,7 +6,6 @@
 #include "records/timesheet.h"
 #include "records/xlsx_sheet.h"
 
-#include <filesystem>
 #include <string>
 
 namespace stampora::records {
@@ -15,8 +14,8 @@ namespace stampora::records {
 // for, 修正日時 and 日時 as date-time cells, the number as text; a line that
 // says so when there is none. A4 landscape, one page wide, the header
 // repeated on every page.
-void writeCorrectionSheet(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
-                          const std::string& period, const std::filesystem::path& file);
+void writeCorrectionSheet(XlsxBook& book, const XlsxFormats& formats, const Timesheet& sheet,
+                          const std::string& period);
 
 // The book's corrections from row `r` on, under a label; returns the row
 // after them. Nothing when the book shows none.

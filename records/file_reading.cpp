@@ -191,8 +191,16 @@ FileReading readWhole(const std::filesystem::path& file, FileBytes& bytes,
     // O_NONBLOCK: a FIFO in place of a record file must not hang the open.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (errno == ENOENT) {
+            // A link to nothing is there, only its target is not: not a
+            // missing record file.
+            std::error_code error;
+            if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error)))
+                throwReadError(file, "リンクですが、リンク先の "
+                                   + std::filesystem::read_symlink(file, error).string()
+                                   + " がありません");
             return {};
+        }
         throwReadError(file, "開けません（" + systemReason(errno) + "）");
     }
     const FileHandle handle(fd);

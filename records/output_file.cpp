@@ -1,5 +1,6 @@
 #include "records/output_file.h"
 
+#include "records/signal_removal.h"
 #include "records/system_reason.h"
 #include "core/record_journal.h"
 
@@ -55,14 +56,16 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
     name.insert(0, 1, '.');
     name += ".XXXXXX";
     std::string pattern = (folder / name).string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd_ = makeRemovedOnSignal(pattern);
     // The temporary file is this program's affair: the clerk hears of the
     // folder they chose.
     if (fd_ < 0) {
         const int error = errno;
-        fail(error == ENOENT || error == ENOTDIR ? "保存先のフォルダがありません"
-                                                 : "保存先のフォルダにファイルを作れません",
-             error);
+        std::error_code ignored;
+        if ((error == ENOENT || error == ENOTDIR) && !std::filesystem::is_directory(folder, ignored))
+            throw OutputError(target_.string() + ": 保存先のフォルダ " + folder.string()
+                              + " がありません");
+        fail("保存先のフォルダにファイルを作れません", error);
     }
     temporary_ = pattern;
 }
@@ -72,6 +75,7 @@ ReplacingFile::~ReplacingFile()
     if (fd_ >= 0) {
         ::close(fd_);
         ::unlink(temporary_.c_str());
+        forgetRemovedOnSignal(temporary_);
     }
 }
 
@@ -106,13 +110,17 @@ void ReplacingFile::commit()
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary_.c_str());
+        forgetRemovedOnSignal(temporary_);
         fail("ファイルを閉じられません", error);
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        const int error = errno;
+    // A signal after the rename finds no temporary file to remove.
+    const int renamed = ::rename(temporary_.c_str(), target_.c_str());
+    const int renameError = errno;
+    if (renamed != 0)
         ::unlink(temporary_.c_str());
-        fail("ファイルを置き換えられません", error);
-    }
+    forgetRemovedOnSignal(temporary_);
+    if (renamed != 0)
+        fail("ファイルを置き換えられません", renameError);
     const std::filesystem::path folder =
         target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
     // The new name is on disk only once its folder is. EINVAL: a file system

@@ -84,15 +84,15 @@ void nameCell(XlsxSheet& out, lxw_row_t r, std::string_view name, const CellForm
 constexpr double filteredPadding = 3;
 constexpr double padding = 1.5;
 
-void writeDetail(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
-                 const std::string& period, const std::filesystem::path& file)
+void writeDetail(XlsxBook& book, const XlsxFormats& formats, const Timesheet& sheet,
+                 const std::string& period)
 {
     // Widths come first: each row leaves memory once written.
     std::array<double, detailHeaders.size()> widths = headerWidths(detailHeaders);
     for (const TimesheetRow& row : sheet.rows)
         widen(widths, detailTexts(row, sheet.numbers, sheet.staff.name(row.number)));
 
-    XlsxSheet detail(book, std::string(detailSheetName), formats, file);
+    XlsxSheet detail(book, std::string(detailSheetName), formats);
     detail.freezeRows(1);
     detail.filter(0, static_cast<lxw_row_t>(sheet.rows.size()),
                   static_cast<lxw_col_t>(detailHeaders.size() - 1));
@@ -109,8 +109,8 @@ void writeDetail(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
     }
 }
 
-void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet& sheet,
-                 const std::string& period, const std::filesystem::path& file)
+void writeTotals(XlsxBook& book, const XlsxFormats& formats, const Timesheet& sheet,
+                 const std::string& period)
 {
     std::array<double, totalSheetHeaders.size()> widths = headerWidths(totalSheetHeaders);
     for (const MonthTotal& total : sheet.totals)
@@ -119,7 +119,7 @@ void writeTotals(lxw_workbook* book, const XlsxFormats& formats, const Timesheet
     // The period and the settings above the table; the table's header row
     // stays in view and heads every printed page.
     constexpr lxw_row_t headerRow = 3;
-    XlsxSheet totals(book, std::string(totalSheetName), formats, file);
+    XlsxSheet totals(book, std::string(totalSheetName), formats);
     totals.freezeRows(headerRow + 1);
     totals.filter(headerRow, static_cast<lxw_row_t>(headerRow + sheet.totals.size()),
                   static_cast<lxw_col_t>(totalSheetHeaders.size() - 1));
@@ -193,11 +193,11 @@ lxw_row_t bookDays(XlsxSheet& out, lxw_row_t r, const AttendanceBook& book)
     return r;
 }
 
-void writeBook(lxw_workbook* workbook, const XlsxFormats& formats, const AttendanceBook& book,
-               const std::string& name, const std::filesystem::path& file)
+void writeBook(XlsxBook& workbook, const XlsxFormats& formats, const AttendanceBook& book,
+               const std::string& name)
 {
     constexpr lxw_row_t headerRow = 2;
-    XlsxSheet out(workbook, name, formats, file);
+    XlsxSheet out(workbook, name, formats);
     out.freezeRows(headerRow + 1);
     out.widths(bookWidths(book), padding);
     // A month is one page; a longer period runs on, one page wide.
@@ -261,6 +261,11 @@ void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& shee
     if (sheet.rows.size() >= sheetRows)
         throw SheetError(file.string() + ": 行が " + std::to_string(sheet.rows.size())
                          + " 行あり、1 枚のシートに入りません（期間を分けるか CSV にしてください）");
+    // The library numbers a sheet's print titles with 16 bits.
+    constexpr std::size_t bookSheets = 32767 - 4;
+    if (sheet.people.size() > bookSheets)
+        throw SheetError(file.string() + ": 出勤簿が " + std::to_string(sheet.people.size())
+                         + " 人分あり、1 つのブックのシートの上限（32,767 枚）を超えます（フォルダを分けるか CSV にしてください）");
     if (sheet.days && *sheet.days->to - *sheet.days->from + 1 >= std::int64_t{sheetRows} / 2)
         throw SheetError(file.string() + ": 期間が長すぎて出勤簿のシートに入りません（期間を分けてください）");
 
@@ -270,11 +275,11 @@ void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& shee
                                                : std::string("記録なし");
     XlsxBook book(file);
     const XlsxFormats formats(book.get());
-    writeDetail(book.get(), formats, sheet, period, file);
-    writeTotals(book.get(), formats, sheet, period, file);
-    writeAgreementSheet(book.get(), formats, sheet, period, file);
+    writeDetail(book, formats, sheet, period);
+    writeTotals(book, formats, sheet, period);
+    writeAgreementSheet(book, formats, sheet, period);
     if (sheet.correctionsFile)
-        writeCorrectionSheet(book.get(), formats, sheet, period, file);
+        writeCorrectionSheet(book, formats, sheet, period);
 
     const std::vector<std::uint32_t>& numbers = sheet.people;
     std::vector<std::string> texts;
@@ -284,7 +289,7 @@ void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& shee
     const std::vector<std::string> names = bookSheetNames(texts);
     // One book at a time: each is let go once its sheet is written.
     for (std::size_t i = 0; i < numbers.size(); ++i)
-        writeBook(book.get(), formats, attendanceBookOf(sheet, numbers[i]), names[i], file);
+        writeBook(book, formats, attendanceBookOf(sheet, numbers[i]), names[i]);
     book.close();
 }
 

@@ -4,6 +4,7 @@
 #include "records/cell_texts.h"
 #include "records/table_shades.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace stampora::records {
@@ -65,9 +66,8 @@ std::string headerText(std::string_view text)
     return out;
 }
 
-// The library's reason in the clerk's words: its own texts are English.
-// The failures of files and memory are said plainly; the rest, which
-// only a fault of this program causes, keep the library's text beside.
+} // namespace
+
 std::string xlsxReason(lxw_error error)
 {
     switch (error) {
@@ -82,6 +82,8 @@ std::string xlsxReason(lxw_error error)
     }
 }
 
+namespace {
+
 // Throws SheetError for what the library reports.
 void check(lxw_error error, const std::filesystem::path& file)
 {
@@ -90,30 +92,6 @@ void check(lxw_error error, const std::filesystem::path& file)
 }
 
 } // namespace
-
-XlsxBook::XlsxBook(const std::filesystem::path& file) : file_(file)
-{
-    lxw_workbook_options options{};
-    // Rows go to a temporary file as they are written, not into memory.
-    options.constant_memory = LXW_TRUE;
-    book_ = workbook_new_opt(file.c_str(), &options);
-    if (book_ == nullptr)
-        throw SheetError(file.string() + ": ブックを作れません");
-}
-
-XlsxBook::~XlsxBook()
-{
-    if (book_ != nullptr)
-        workbook_close(book_);
-}
-
-void XlsxBook::close()
-{
-    const lxw_error error = workbook_close(book_);
-    book_ = nullptr;
-    if (error != LXW_NO_ERROR)
-        throw SheetError(file_.string() + ": ブックを書き込めません（" + xlsxReason(error) + "）");
-}
 
 XlsxFormats::XlsxFormats(lxw_workbook* book)
     : cells(cellFormats(book, 0)), dayOff(cellFormats(book, dayOffShade)),
@@ -144,13 +122,9 @@ XlsxFormats::XlsxFormats(lxw_workbook* book)
     format_set_align(seal, LXW_ALIGN_CENTER);
 }
 
-XlsxSheet::XlsxSheet(lxw_workbook* book, const std::string& name, const XlsxFormats& formats,
-                     const std::filesystem::path& file)
-    : book_(book), name_(name), sheet_(workbook_add_worksheet(book, name.c_str())),
-      formats_(formats), file_(file)
+XlsxSheet::XlsxSheet(XlsxBook& book, const std::string& name, const XlsxFormats& formats)
+    : book_(book), name_(name), sheet_(book.addSheet(name)), formats_(formats), file_(book.file())
 {
-    if (sheet_ == nullptr)
-        throw SheetError(file.string() + ": シート「" + name + "」を作れません");
 }
 
 void XlsxSheet::text(lxw_row_t r, lxw_col_t c, const std::string& value, lxw_format* format)
@@ -228,28 +202,18 @@ void XlsxSheet::printSetup(bool landscape, lxw_row_t repeated, std::uint16_t tal
     worksheet_fit_to_pages(sheet_, 1, tall);
     worksheet_set_margins(sheet_, 0.5, 0.5, 0.75, 0.6);
     worksheet_center_horizontally(sheet_);
-    repeatRow(repeated);
-    check(worksheet_set_header(sheet_, pageHeader.c_str()), file_);
-    check(worksheet_set_footer(sheet_, "&C&P / &N"), file_);
-}
-
-// The library quotes a sheet's name in its print titles only when the name
-// holds more than letters, digits, _ and .; but a name such as 305 or A1
-// needs quoting too, or a spreadsheet finds the workbook damaged. Such names
-// get their print titles defined here, quoted.
-void XlsxSheet::repeatRow(lxw_row_t row)
-{
+    // The library quotes a sheet's name in its print titles only when the
+    // name holds more than letters, digits, _ and .; the book defines the
+    // others', quoted.
     const bool libraryQuotes = std::any_of(name_.begin(), name_.end(), [](char c) {
         return !std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.';
     });
-    if (libraryQuotes) {
-        check(worksheet_repeat_rows(sheet_, row, row), file_);
-        return;
-    }
-    const std::string rows = "$" + std::to_string(row + 1) + ":$" + std::to_string(row + 1);
-    check(workbook_define_name(book_, ("'" + name_ + "'!_xlnm.Print_Titles").c_str(),
-                               ("='" + name_ + "'!" + rows).c_str()),
-          file_);
+    if (libraryQuotes)
+        check(worksheet_repeat_rows(sheet_, repeated, repeated), file_);
+    else
+        book_.repeatRow(sheet_, name_, repeated);
+    check(worksheet_set_header(sheet_, pageHeader.c_str()), file_);
+    check(worksheet_set_footer(sheet_, "&C&P / &N"), file_);
 }
 
 std::string pageHeader(const std::string& left, const std::string& centre, const std::string& right)

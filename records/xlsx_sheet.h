@@ -1,10 +1,11 @@
 #pragma once
 
-// A workbook's sheets over libxlsxwriter: the book closed exactly once, the
-// formats every sheet shares, and a sheet written top to bottom with its
-// cells, column widths and print setup. Every failure is a SheetError
+// A workbook's sheets over libxlsxwriter: the formats every sheet shares,
+// and a sheet written top to bottom with its cells, column widths and
+// print setup. Every failure is a SheetError
 // naming the file. Knows nothing of timesheets.
 #include "records/sheet_error.h"
+#include "records/xlsx_book.h"
 
 #include <algorithm>
 #include <array>
@@ -17,22 +18,6 @@
 #include <xlsxwriter.h>
 
 namespace stampora::records {
-
-// A workbook that is closed, and so written, exactly once.
-class XlsxBook {
-public:
-    explicit XlsxBook(const std::filesystem::path& file);
-    ~XlsxBook();
-    XlsxBook(const XlsxBook&) = delete;
-    XlsxBook& operator=(const XlsxBook&) = delete;
-
-    lxw_workbook* get() const { return book_; }
-    void close();
-
-private:
-    lxw_workbook* book_ = nullptr;
-    std::filesystem::path file_;
-};
 
 // The formats of a table's cells; table cells carry thin borders, so a
 // printed sheet shows its tables ruled and nothing else.
@@ -68,8 +53,7 @@ enum class MomentShown { Date, Time, DateTime, Month };
 // One sheet, written top to bottom as the workbook's constant memory asks.
 class XlsxSheet {
 public:
-    XlsxSheet(lxw_workbook* book, const std::string& name, const XlsxFormats& formats,
-              const std::filesystem::path& file);
+    XlsxSheet(XlsxBook& book, const std::string& name, const XlsxFormats& formats);
 
     const XlsxFormats& formats() const { return formats_; }
 
@@ -106,9 +90,8 @@ public:
 
 private:
     void columnWidth(lxw_col_t c, double characters);
-    void repeatRow(lxw_row_t row);
 
-    lxw_workbook* book_ = nullptr;
+    XlsxBook& book_;
     std::string name_;
     lxw_worksheet* sheet_ = nullptr;
     const XlsxFormats& formats_;

@@ -27,6 +27,7 @@ struct RunOptions {
     std::filesystem::path folder = {};          // working folder; the test's own when empty
     std::optional<rlim_t> fileSizeLimit = {};   // RLIMIT_FSIZE, in bytes
     std::optional<rlim_t> memoryLimit = {};     // RLIMIT_AS, in bytes
+    std::optional<rlim_t> openFileLimit = {};   // RLIMIT_NOFILE
     std::filesystem::path standardOutput = {};  // a file instead of the captured output
 };
 
@@ -63,6 +64,10 @@ inline ProgramResult runProgram(const std::vector<std::string>& args, const RunO
         if (options.memoryLimit) {
             const rlimit limit{*options.memoryLimit, *options.memoryLimit};
             ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.openFileLimit) {
+            const rlimit limit{*options.openFileLimit, *options.openFileLimit};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
         }
         std::vector<char*> argv;
         for (const std::string& a : args)
