@@ -387,10 +387,11 @@ TEST_F(Cli, FailedWorkbookSaysWhyInJapanese)
     const testing::ProgramResult result =
         run({"timesheet", records.string(), "-o", (out / "t.xlsx").string()}, {.fileSizeLimit = 4096});
     EXPECT_EQ(result.status, 2);
-    // The writer's own line on standard error aside, ours is all Japanese.
-    const std::size_t ours = result.err.find("t.xlsx: ブックを書き込めません（ファイルに書き込めません。");
+    // Ours is all Japanese, and the writer's own lines are kept off.
+    const std::size_t ours = result.err.find("t.xlsx: ");
     ASSERT_NE(ours, std::string::npos) << result.err;
     const std::string said = result.err.substr(ours, result.err.find('\n', ours) - ours);
+    EXPECT_NE(said.find("（ファイルが大きすぎます）"), std::string::npos) << said;
     EXPECT_EQ(said.find("rror"), std::string::npos) << said;
     EXPECT_EQ(contents(out).size(), 0u);
 }

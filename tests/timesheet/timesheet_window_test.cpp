@@ -534,11 +534,11 @@ private slots:
 
         const QList<QStringList> rows = shownRows(*part<QTableView>(*window, "確認")->model());
         QCOMPARE(rows.size(), 3 + 3 * 1001 + 1);
-        QCOMPARE(rows[3 + 1000].mid(1, 4),
-                 QStringList({"stampora.dat", "1001", "ほかの不正な行",
-                              "ほかに 99000 行（1001〜100000行目のあいだ。はじめの 1000 行だけを示しています）"}));
-        QCOMPARE(rows.back()[4],
-                 QStringLiteral("問題あり（ないファイル 0、不正な行 300000、途中で切れた行 0、写しの違い 0）"));
+        QCOMPARE(rows[3 + 1000].mid(1, 3), QStringList({"stampora.dat", "1001", "ほかの読めない行"}));
+        QCOMPARE(rows[3 + 1000][5],
+                 QStringLiteral("ほかに 99000 行（1001〜100000行目のあいだ。はじめの 1000 行だけを示しています）"));
+        QCOMPARE(rows.back()[5],
+                 QStringLiteral("ないファイル 0、読めない行 300000、途中で切れた行 0、控えの食い違い 0"));
     }
 
     // A period of millennia, as remembered settings may hold, is not read:
