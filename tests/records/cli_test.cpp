@@ -1,5 +1,6 @@
 // The built stampora-records, run as a user runs it: exit statuses, what
 // it prints, the files it writes and those it must leave alone.
+#include "tests/records/records_program.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 
@@ -38,25 +39,12 @@ const std::vector<std::string> sound{
     line("", "", ""),                        line("007", "2003/02/16 06:15", "退勤"),
     line("007", "2003/03/01 08:00", "出勤")};
 
-class Cli : public ::testing::Test {
+class Cli : public testing::RecordsProgramTest {
 protected:
-    testing::TempDir dir;
-    fs::path records = dir / "records";
-    fs::path out = dir / "out";
-
     void SetUp() override
     {
-        fs::create_directory(records);
-        fs::create_directory(out);
+        RecordsProgramTest::SetUp();
         testing::writeAll(records, sound);
-    }
-
-    testing::ProgramResult run(std::vector<std::string> args, testing::RunOptions options = {})
-    {
-        args.insert(args.begin(), program);
-        if (options.folder.empty())
-            options.folder = dir.path();
-        return runProgram(args, options);
     }
 
     // Every name in the folder with its bytes.

@@ -1,4 +1,5 @@
 #include "records/file_holders.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/record_files.h"
 
 #include <gtest/gtest.h>
@@ -58,35 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A record lock held by another process is reported with its pid.
 TEST_F(Holders, AnFcntlLockOfAnotherProcessNamesIt)
 {
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(release[1]);
-        ::close(ready[0]);
-        const int fd = ::open(book.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-        (void)!::write(ready[1], &ok, 1);
-        char byte = 0;
-        (void)!::read(release[0], &byte, 1); // until the parent closes it
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char ok = 0;
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    testing::LockHoldingProcess other(book);
+    ASSERT_TRUE(other.locked());
+    const pid_t child = other.pid();
     const std::optional<std::string> holder = fileHolder(book);
-    ::close(release[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(ready[0]);
+    other.release();
     ASSERT_TRUE(holder);
     EXPECT_NE(holder->find("プロセス " + std::to_string(child)), std::string::npos) << *holder;
     // Once it let go, the file is free again.

@@ -2,6 +2,7 @@
 // thousands of 出勤簿 sheets under a small limit of open files, read back
 // by openpyxl; and the write cut short by a signal, which leaves no
 // temporary file behind and ends the program as the signal asks.
+#include "tests/records/records_program.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 
@@ -41,18 +42,8 @@ std::vector<std::string> workplace(int employees)
     return lines;
 }
 
-class LargeWorkbook : public ::testing::Test {
-protected:
-    testing::TempDir dir;
-    fs::path records = dir / "records";
-    fs::path out = dir / "out";
+class LargeWorkbook : public testing::RecordsProgramTest {};
 
-    void SetUp() override
-    {
-        fs::create_directory(records);
-        fs::create_directory(out);
-    }
-};
 
 // With the library's constant memory each sheet held a file open until the
 // workbook was closed: past about a thousand sheets the open-file limit

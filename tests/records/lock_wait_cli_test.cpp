@@ -2,6 +2,7 @@
 // write lock, as the clock and the correct command do: the wait said at
 // once, bounded by --wait, and no difference between the copies seen while
 // a clock appends.
+#include "tests/records/records_program.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 
@@ -129,16 +130,11 @@ private:
     int err_ = -1;
 };
 
-class LockWait : public ::testing::Test {
+class LockWait : public testing::RecordsProgramTest {
 protected:
-    testing::TempDir dir;
-    fs::path records = dir / "records";
-    fs::path out = dir / "out";
-
     void SetUp() override
     {
-        fs::create_directory(records);
-        fs::create_directory(out);
+        RecordsProgramTest::SetUp();
         testing::writeAll(records, {line("007", "2003/02/15 22:00", "出勤"),
                                     line("007", "2003/02/16 06:15", "退勤")});
         // The corrections file too, made as the clerk makes it.
@@ -147,12 +143,6 @@ protected:
              "--status", "出勤", "--reason", "押し忘れ", "--by", "事務 花子"});
         if (made.status != 0)
             throw std::runtime_error(made.err);
-    }
-
-    testing::ProgramResult run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), program);
-        return runProgram(args, {.folder = dir.path()});
     }
 };
 

@@ -1,6 +1,7 @@
 // What the built stampora-records says when an output cannot be written or
 // an argument is wrong: in Japanese, naming the user's file and the
 // system's reason, and never a line of the spreadsheet library's own.
+#include "tests/records/records_program.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 
@@ -31,23 +32,12 @@ std::vector<std::string> busyMonth()
     return lines;
 }
 
-class OutputMessages : public ::testing::Test {
+class OutputMessages : public testing::RecordsProgramTest {
 protected:
-    testing::TempDir dir;
-    fs::path records = dir / "records";
-    fs::path out = dir / "out";
-
     void SetUp() override
     {
-        fs::create_directory(records);
-        fs::create_directory(out);
+        RecordsProgramTest::SetUp();
         testing::writeAll(records, busyMonth());
-    }
-
-    testing::ProgramResult run(std::vector<std::string> args, testing::RunOptions options = {})
-    {
-        args.insert(args.begin(), program);
-        return testing::runProgram(args, options);
     }
 };
 

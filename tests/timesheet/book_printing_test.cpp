@@ -46,8 +46,7 @@ class BookPrintingTest : public QObject {
 private slots:
     void initTestCase()
     {
-        static TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+        keepSettingsApart();
         if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
             QSKIP("pdfinfo is missing (package poppler-utils; scripts/setup installs it)");
     }

@@ -2,6 +2,7 @@
 // found by the accessible names a user's assistive tools see, the window
 // reading again, 修正履歴 listing it and the workbook saved with its sheet;
 // and a folder whose corrections file cannot be written, said and survived.
+#include "tests/timesheet/window_fixture.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 #include "records_ui/timesheet_window.h"
@@ -89,11 +90,7 @@ class CorrectionWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        static stampora::testing::TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
-    }
+    void initTestCase() { stampora::testing::keepSettingsApart(); }
 
     void init()
     {

@@ -8,6 +8,7 @@
 #include "records/sheet_names.h"
 #include "records_ui/text_model.h"
 #include "records_ui/timesheet_window.h"
+#include "tests/timesheet/window_fixture.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -118,11 +119,7 @@ class FaultsWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        static stampora::testing::TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
-    }
+    void initTestCase() { stampora::testing::keepSettingsApart(); }
 
     void init()
     {

@@ -5,6 +5,7 @@
 // deleted while it is shown.
 #include "records_ui/failure_list.h"
 #include "records_ui/timesheet_window.h"
+#include "tests/timesheet/window_fixture.h"
 #include "tests/support/sample_workplace.h"
 
 #include <QDialogButtonBox>
@@ -77,11 +78,7 @@ class FolderListWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        static stampora::testing::TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
-    }
+    void initTestCase() { stampora::testing::keepSettingsApart(); }
 
     void init()
     {

@@ -29,8 +29,7 @@ private:
 private slots:
     void initTestCase()
     {
-        static TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+        keepSettingsApart();
         // What the test is about: a machine that is not set up in Japanese.
         QVERIFY2(QLocale::system().language() != QLocale::Japanese, "run it under LANG=C.UTF-8");
         QVERIFY2(translated_, "qtbase_ja.qm (qt6-translations-l10n) was not loaded");

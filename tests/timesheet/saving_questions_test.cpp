@@ -3,6 +3,7 @@
 // or a real fcntl lock held by another process) is named before it is
 // replaced; an empty period asks before anything is written; a folder no
 // one may write into is named with the file chosen and the reason.
+#include "tests/support/lock_holder.h"
 #include "tests/support/record_files.h"
 #include "tests/timesheet/window_fixture.h"
 
@@ -15,57 +16,6 @@
 
 namespace fs = std::filesystem;
 using namespace stampora::testing;
-
-namespace {
-
-// Another process holding a write lock on `file` until destroyed.
-class LockingProcess {
-public:
-    explicit LockingProcess(const fs::path& file)
-    {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
-            qFatal("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int fd = ::open(file.c_str(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-            (void)!::write(ready[1], &ok, 1);
-            char byte = 0;
-            (void)!::read(release[0], &byte, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char ok = 0;
-        locked_ = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
-        ::close(ready[0]);
-    }
-    ~LockingProcess()
-    {
-        ::close(release_);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    LockingProcess(const LockingProcess&) = delete;
-    LockingProcess& operator=(const LockingProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-    bool locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
-};
-
-} // namespace
 
 class SavingQuestionsTest : public QObject {
     Q_OBJECT
@@ -97,11 +47,7 @@ class SavingQuestionsTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        static TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
-    }
+    void initTestCase() { keepSettingsApart(); }
 
     void init()
     {
@@ -126,13 +72,13 @@ private slots:
         QFETCH(QString, holder);
         const fs::path book = *dir_ / "t.xlsx";
         writeBytes(book, "old");
-        std::unique_ptr<LockingProcess> process;
+        std::unique_ptr<LockHoldingProcess> process;
         QString expected;
         if (holder == QLatin1String("lock file")) {
             writeBytes(*dir_ / ".~lock.t.xlsx#", "clerk,office,...");
             expected = QStringLiteral(".~lock.t.xlsx#");
         } else {
-            process = std::make_unique<LockingProcess>(book);
+            process = std::make_unique<LockHoldingProcess>(book);
             QVERIFY(process->locked());
             expected = QStringLiteral("プロセス %1").arg(process->pid());
         }

@@ -6,6 +6,7 @@
 #include "records/finding_words.h"
 #include "bench/generated_records.h"
 #include "core/record_journal.h"
+#include "tests/timesheet/window_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sample_workplace.h"
 #include "records_ui/timesheet_window.h"
@@ -160,12 +161,7 @@ class TimesheetWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        // The user's own remembered folders stay out of it, and theirs out of ours.
-        static stampora::testing::TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
-    }
+    void initTestCase() { stampora::testing::keepSettingsApart(); }
 
     void init()
     {

@@ -18,6 +18,14 @@
 
 namespace stampora::testing {
 
+// The clerk's own remembered folders and settings stay out of a test, and
+// the test's out of theirs: once per test program, in initTestCase.
+inline void keepSettingsApart()
+{
+    static TempDir config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+}
+
 // A window on `folders` for `month`, shown once its first reading is in;
 // no save dialog unless the test answers one.
 inline std::unique_ptr<TimesheetWindow> openWindow(std::vector<std::filesystem::path> folders,

@@ -4,6 +4,8 @@
 // waits neither for the lock nor for a save, which still ends whole.
 #include "core/record_journal.h"
 #include "records_ui/timesheet_window.h"
+#include "tests/timesheet/window_fixture.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/record_files.h"
 #include "tests/support/sample_workplace.h"
 
@@ -22,66 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The write lock on `file`, held by a child process until released: the
-// window's reading runs in this process, whose own locks never stop it.
-class LockHolder {
-public:
-    explicit LockHolder(const fs::path& file)
-    {
-        int ready[2];
-        int hold[2];
-        if (::pipe(ready) != 0 || ::pipe(hold) != 0)
-            qFatal("pipe failed");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(hold[1]);
-            const int fd = ::open(file.c_str(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            if (fd < 0 || ::fcntl(fd, F_SETLKW, &lock) != 0 || ::write(ready[1], "x", 1) != 1)
-                ::_exit(1);
-            char byte = 0;
-            [[maybe_unused]] const ssize_t n = ::read(hold[0], &byte, 1); // until released
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(hold[0]);
-        char byte = 0;
-        if (::read(ready[0], &byte, 1) != 1)
-            qFatal("the lock was not taken");
-        ::close(ready[0]);
-        hold_ = hold[1];
-    }
-    ~LockHolder() { release(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    void release()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(hold_);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int hold_ = -1;
-};
-
-template <typename T>
-T* part(const QObject& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (found == nullptr)
-        qFatal("the window has no %s named %s", T::staticMetaObject.className(), name);
-    return found;
-}
-
-QString statusText(const QObject& window) { return part<QLabel>(window, "status")->text(); }
+QString statusText(const QObject& window) { return stampora::testing::windowPart<QLabel>(window, "status")->text(); }
 
 } // namespace
 
@@ -115,11 +58,7 @@ class WindowWaitsTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        static stampora::testing::TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
-    }
+    void initTestCase() { stampora::testing::keepSettingsApart(); }
 
     void init()
     {
@@ -140,11 +79,12 @@ private slots:
     // the window answers on; F5 once the lock is gone reads the folder.
     void lockWaitIsNamedAndEscCallsItOff()
     {
-        LockHolder holder(clock_ / "stampora.bak");
+        stampora::testing::LockHoldingProcess holder(clock_ / "stampora.bak");
+        QVERIFY(holder.locked());
         auto window = openWindow();
         QVERIFY(saysItWaitsFor(*window, clock_ / "stampora.bak"));
         QVERIFY(statusText(*window).contains(QStringLiteral("最長 10 秒待ちます（Esc で中止）")));
-        auto* stop = part<QPushButton>(*window, "stopReading");
+        auto* stop = stampora::testing::windowPart<QPushButton>(*window, "stopReading");
         QVERIFY(stop->isVisible());
 
         QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -166,10 +106,11 @@ private slots:
     // The 中止 button does the same as Esc.
     void stopButtonCallsTheReadingOff()
     {
-        LockHolder holder(clock_ / "stampora.dat");
+        stampora::testing::LockHoldingProcess holder(clock_ / "stampora.dat");
+        QVERIFY(holder.locked());
         auto window = openWindow();
         QVERIFY(saysItWaitsFor(*window, clock_ / "stampora.dat"));
-        QTest::mouseClick(part<QPushButton>(*window, "stopReading"), Qt::LeftButton);
+        QTest::mouseClick(stampora::testing::windowPart<QPushButton>(*window, "stopReading"), Qt::LeftButton);
         QVERIFY(!window->loader().busy());
         QVERIFY(QThreadPool::globalInstance()->waitForDone(3000));
     }
@@ -178,7 +119,8 @@ private slots:
     // goes at once and the reading ends with it, long before its wait would.
     void closingDoesNotWaitForALock()
     {
-        LockHolder holder(clock_ / "stampora.bak1");
+        stampora::testing::LockHoldingProcess holder(clock_ / "stampora.bak1");
+        QVERIFY(holder.locked());
         auto window = openWindow();
         QVERIFY(saysItWaitsFor(*window, clock_ / "stampora.bak1"));
         QElapsedTimer closing;
