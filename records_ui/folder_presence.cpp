@@ -1,4 +1,5 @@
 #include "records_ui/folder_presence.h"
+#include "records_ui/window_threads.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,7 +50,7 @@ void FolderPresence::look()
     if (looking_ >= 0)
         return; // a slow disk: the look under way answers first
     looking_ = generation_;
-    watcher_.setFuture(QtConcurrent::run([folders = folders_] {
+    watcher_.setFuture(QtConcurrent::run(windowThreads(), [folders = folders_] {
         Ids ids;
         ids.reserve(folders.size());
         for (const std::filesystem::path& folder : folders)

@@ -2,10 +2,12 @@
 
 #include "core/record_journal.h"
 #include "records/folder_corrections.h"
+#include "records_ui/window_threads.h"
 
 #include <QFileSystemWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 
@@ -42,7 +44,7 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent)
 FolderWatch::~FolderWatch() { finder_.waitForFinished(); }
 
 
-void FolderWatch::watch(const std::vector<std::filesystem::path>& folders)
+void FolderWatch::watch(std::shared_ptr<const std::vector<std::filesystem::path>> folders)
 {
     adding_.stop();
     toAdd_.clear();
@@ -51,7 +53,7 @@ void FolderWatch::watch(const std::vector<std::filesystem::path>& folders)
     watchers_.clear();
     // A look-up under way for the list before goes on, unheard: the
     // watcher now follows this one.
-    finder_.setFuture(QtConcurrent::run([folders] { return existingPaths(folders); }));
+    finder_.setFuture(QtConcurrent::run(windowThreads(), [folders = std::move(folders)] { return existingPaths(*folders); }));
 }
 
 void FolderWatch::found()
@@ -62,16 +64,21 @@ void FolderWatch::found()
 
 void FolderWatch::addSome()
 {
-    const QStringList some = toAdd_.mid(0, pathsEach);
-    toAdd_.remove(0, some.size());
-    if (!some.isEmpty()) {
-        auto* watcher = new QFileSystemWatcher(some, this);
+    QFileSystemWatcher* last = watchers_.empty() ? nullptr : watchers_.back();
+    qsizetype held = last ? last->files().size() + last->directories().size() : 0;
+    if (!toAdd_.isEmpty() && (last == nullptr || held >= pathsEach)) {
+        last = new QFileSystemWatcher(this);
+        held = 0;
         // A clock appends to the files; one that makes a missing copy
         // changes the folder.
-        connect(watcher, &QFileSystemWatcher::fileChanged, this, &FolderWatch::changed);
-        connect(watcher, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::changed);
-        watchers_.push_back(watcher);
+        connect(last, &QFileSystemWatcher::fileChanged, this, &FolderWatch::changed);
+        connect(last, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::changed);
+        watchers_.push_back(last);
     }
+    const QStringList some = toAdd_.mid(0, std::min(pathsAtOnce, pathsEach - held));
+    toAdd_.remove(0, some.size());
+    if (!some.isEmpty())
+        last->addPaths(some);
     if (toAdd_.isEmpty())
         adding_.stop();
     else if (!adding_.isActive())

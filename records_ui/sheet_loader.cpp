@@ -1,4 +1,5 @@
 #include "records_ui/sheet_loader.h"
+#include "records_ui/window_threads.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -81,12 +82,14 @@ void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateR
 {
     ++generation_;
     watcher_.cancel();
-    files_.watch(folders);
-    const int steps = static_cast<int>(rec::readingSteps(folders.size()));
+    auto shared = std::make_shared<const std::vector<std::filesystem::path>>(std::move(folders));
+    files_.watch(shared);
+    const int steps = static_cast<int>(rec::readingSteps(shared->size()));
     rec::LockWaiting locks;
     locks.waiting = waitingNotice(this, locks.longest);
     QFuture<Reading> future = QtConcurrent::run(
-        [folders = std::move(folders), range, settings, steps, withCorrections,
+        windowThreads(),
+        [folders = std::move(shared), range, settings, steps, withCorrections,
          staff = std::move(staff), locks = std::move(locks)](QPromise<Reading>& promise) {
             promise.setProgressRange(0, steps);
             rec::ReadingHooks hooks;
@@ -95,10 +98,10 @@ void SheetLoader::request(std::vector<std::filesystem::path> folders, rec::DateR
             hooks.progress = [&](std::size_t folder, rec::ReadingStage stage) {
                 promise.setProgressValueAndText(
                     static_cast<int>(rec::readingStep(folder, stage)),
-                    stageText(folder, folders.size(), stage, folders));
+                    stageText(folder, folders->size(), stage, *folders));
             };
             std::optional<rec::TimesheetReading> reading =
-                rec::readTimesheet(folders, range, settings, hooks, withCorrections, staff);
+                rec::readTimesheet(*folders, range, settings, hooks, withCorrections, staff);
             if (reading)
                 promise.addResult(std::make_shared<const rec::TimesheetReading>(std::move(*reading)));
         });

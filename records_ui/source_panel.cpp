@@ -11,6 +11,7 @@
 #include "records_ui/qt_text.h"
 #include "records_ui/staff_setting.h"
 #include "records_ui/window_settings.h"
+#include "records_ui/window_threads.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,6 +31,7 @@
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -186,6 +188,8 @@ void SourcePanel::connectControls()
     connect(nextMonthButton_, &QToolButton::clicked, this, [this] { stepMonth(1); });
     connect(folderView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SourcePanel::updateRemoveButton);
+    connect(&repeatCheck_, &QFutureWatcher<std::vector<std::size_t>>::finished, this,
+            &SourcePanel::repeatsChecked);
 }
 
 QList<QWidget*> SourcePanel::focusOrder() const
@@ -201,17 +205,16 @@ void SourcePanel::restore(const StartOptions& options)
     restoring_ = true;
     staffSetting_->restore();
     QSettings settings;
-    bool repeatsRemembered = false;
+    std::vector<std::filesystem::path> listed;
     if (options.folders) {
-        setFolders(withoutRepeats(*options.folders));
+        listed = *options.folders;
     } else {
-        std::vector<std::filesystem::path> remembered;
-        for (const QString& folder : settings.value(window_settings::folders).toStringList())
-            remembered.emplace_back(folder.toStdString());
-        const std::size_t listed = remembered.size();
-        setFolders(withoutRepeats(std::move(remembered)));
-        repeatsRemembered = folders().size() != listed;
+        const QStringList remembered = settings.value(window_settings::folders).toStringList();
+        listed.reserve(static_cast<std::size_t>(remembered.size()));
+        for (const QString& folder : remembered)
+            listed.emplace_back(folder.toStdString());
     }
+    setFolders(std::move(listed));
     figureBox_->restore();
     const QDate today = QDate::currentDate();
     const bool range = !options.month
@@ -225,18 +228,41 @@ void SourcePanel::restore(const StartOptions& options)
     periodKindChanged();
     showMonthDays();
     restoring_ = false;
-    if (repeatsRemembered)
-        rememberFolders();
+    checkRepeats(!options.folders);
 }
 
 // The same folder twice (DIR and DIR/, through a link, a list edited by
-// hand) would be read twice: the later ones are dropped, and the column
-// says so.
-std::vector<std::filesystem::path> SourcePanel::withoutRepeats(std::vector<std::filesystem::path> list)
+// hand) would be read twice. Telling needs each folder looked up, which
+// for thousands of remembered folders is done off the window's thread;
+// the first reading waits for it.
+void SourcePanel::checkRepeats(bool remembered)
 {
-    const std::vector<std::size_t> repeated = rec::repeatedFolders(list);
-    if (repeated.empty())
-        return list;
+    checkingRepeats_ = true;
+    repeatsRemembered_ = remembered;
+    checkedList_ = listChanges_;
+    repeatCheck_.setFuture(
+        QtConcurrent::run(windowThreads(), [list = folders()] { return rec::repeatedFolders(list); }));
+}
+
+// The later ones are dropped, and the column says so; unless the list
+// changed since it was looked at.
+void SourcePanel::repeatsChecked()
+{
+    checkingRepeats_ = false;
+    const std::vector<std::size_t> repeated = repeatCheck_.result();
+    if (checkedList_ == listChanges_ && !repeated.empty()) {
+        folderModel_->setPaths(dropRepeats(repeated));
+        ++listChanges_;
+        if (repeatsRemembered_)
+            rememberFolders();
+        updateRemoveButton();
+    }
+    emit changed();
+}
+
+std::vector<std::filesystem::path> SourcePanel::dropRepeats(const std::vector<std::size_t>& repeated)
+{
+    const std::vector<std::filesystem::path>& list = folders();
     std::vector<bool> drop(list.size());
     QStringList dropped;
     for (const std::size_t i : repeated) {
@@ -247,7 +273,7 @@ std::vector<std::filesystem::path> SourcePanel::withoutRepeats(std::vector<std::
     kept.reserve(list.size() - repeated.size());
     for (std::size_t i = 0; i < list.size(); ++i)
         if (!drop[i])
-            kept.push_back(std::move(list[i]));
+            kept.push_back(list[i]);
     constexpr qsizetype named = 3;
     QString names = dropped.mid(0, named).join(QStringLiteral("、"));
     if (dropped.size() > named)
@@ -306,9 +332,10 @@ void SourcePanel::updateRemoveButton()
 
 const std::vector<std::filesystem::path>& SourcePanel::folders() const { return folderModel_->paths(); }
 
-void SourcePanel::setFolders(const std::vector<std::filesystem::path>& folders)
+void SourcePanel::setFolders(std::vector<std::filesystem::path> folders)
 {
-    folderModel_->setPaths(folders);
+    folderModel_->setPaths(std::move(folders));
+    ++listChanges_;
     rememberFolders();
     updateRemoveButton();
     changedHere();
@@ -337,7 +364,7 @@ void SourcePanel::addFolder(const std::filesystem::path& folder)
         return;
     }
     list.push_back(folder);
-    setFolders(list);
+    setFolders(std::move(list));
 }
 
 void SourcePanel::markMissing(const std::vector<bool>& missing) { folderModel_->setMissing(missing); }
@@ -366,6 +393,7 @@ void SourcePanel::removeChosenFolders()
     std::sort(rows.begin(), rows.end(), std::greater<>());
     for (const int row : rows)
         folderModel_->removeRows(row, 1);
+    ++listChanges_;
     rememberFolders();
     updateRemoveButton();
     emit changed();

@@ -7,6 +7,7 @@
 #include "records/figures.h"
 
 #include <QDate>
+#include <QFutureWatcher>
 #include <QWidget>
 
 #include <filesystem>
@@ -38,12 +39,16 @@ class SourcePanel : public QWidget {
 public:
     explicit SourcePanel(QWidget* parent = nullptr);
 
-    // Shows what was remembered, or what the command line gave; says
-    // nothing of it through changed() and remembers none of it.
+    // Shows what was remembered, or what the command line gave, and
+    // remembers none of it. The folders are looked at for repeats off the
+    // window's thread: changed() says when they have been (and the list
+    // is without its repeats), and is the cue for the first reading.
     void restore(const StartOptions& options);
+    // Until then, readings wait.
+    bool checkingFolders() const { return checkingRepeats_; }
 
     const std::vector<std::filesystem::path>& folders() const;
-    void setFolders(const std::vector<std::filesystem::path>& folders);
+    void setFolders(std::vector<std::filesystem::path> folders);
     // Refused, with a message, when the folder is in the list already (by
     // any path), holds no record files or holds a listed folder's stamps.
     void addFolder(const std::filesystem::path& folder);
@@ -84,7 +89,9 @@ private:
     void updateRemoveButton();
     void changedHere();
     void rememberFolders();
-    std::vector<std::filesystem::path> withoutRepeats(std::vector<std::filesystem::path> list);
+    void checkRepeats(bool remembered);
+    void repeatsChecked();
+    std::vector<std::filesystem::path> dropRepeats(const std::vector<std::size_t>& repeated);
     void rememberPeriod();
 
     FolderList* folderModel_ = nullptr;
@@ -105,4 +112,9 @@ private:
     QAction* nextMonthAction_ = nullptr;
     StaffSetting* staffSetting_ = nullptr;
     bool restoring_ = false;
+    QFutureWatcher<std::vector<std::size_t>> repeatCheck_;
+    bool checkingRepeats_ = false;
+    bool repeatsRemembered_ = false; // the list checked is the remembered one
+    int listChanges_ = 0;            // a check of an older list is not applied
+    int checkedList_ = -1;
 };

@@ -68,7 +68,8 @@ TimesheetWindow::TimesheetWindow(const StartOptions& options, QWidget* parent)
     staff_.setFile(panel_->staffSetting()->file());
     updateActions();
     resize(1180, 760);
-    reload();
+    // The first reading starts when the panel has looked at its folders
+    // (SourcePanel::changed): one reading, whatever was set up before it.
 }
 
 TimesheetWindow::~TimesheetWindow() = default;
@@ -252,6 +253,8 @@ void TimesheetWindow::stepMonth(int months) { panel_->stepMonth(months); }
 
 void TimesheetWindow::reload()
 {
+    if (panel_->checkingFolders())
+        return;
     if (const QString problem = panel_->periodProblem(); !problem.isEmpty()) {
         statusLabel_->setText(problem);
         return;
