@@ -89,6 +89,22 @@ std::string missingValue(const CLI::App& app, int argc, char** argv)
     return {};
 }
 
+// The parser's own words for the usage faults a clerk makes, in Japanese;
+// any other keeps its text.
+std::string usageFault(const std::string& what)
+{
+    if (what == "A subcommand is required")
+        return "コマンド（check、timesheet、correct のどれか）を指定してください";
+    if (const std::size_t at = what.find(" is required"); at != std::string::npos && at > 0
+        && what.find(' ') == at)
+        return what.substr(0, at) + " を指定してください";
+    for (const std::string_view lead :
+         {"The following argument was not expected: ", "The following arguments were not expected: "})
+        if (what.starts_with(lead))
+            return "使えない引数があります: " + what.substr(lead.size());
+    return what;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,7 +128,7 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", STAMPORA_VERSION, "版を表示して終わります");
     app.require_subcommand(1);
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return std::string("stampora-records: 使い方が正しくありません: ") + e.what()
+        return "stampora-records: 使い方が正しくありません: " + usageFault(e.what())
             + "\n（stampora-records --help で使い方を表示します）\n";
     });
 
