@@ -11,6 +11,7 @@
 #include "bench/figures.h"
 #include "bench/generated_records.h"
 #include "bench/options.h"
+#include "bench/pause_probe.h"
 #include "core/record_journal.h"
 #include "records_ui/timesheet_window.h"
 
@@ -30,51 +31,13 @@
 
 #include <sys/resource.h>
 
+using stampora::bench::PauseProbe;
+using stampora::bench::idle;
+
 namespace {
 
 namespace fs = std::filesystem;
 using stampora::bench::die;
-
-// The longest gap between ticks of a 10 ms timer, beyond its 10 ms.
-class PauseProbe {
-public:
-    PauseProbe()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0)
-                longest_ = std::max(longest_, static_cast<double>(now - last_) / 1e6 - 10.0);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = 0;
-        last_ = -1;
-        clock_.start();
-        timer_.start();
-    }
-    double stop()
-    {
-        timer_.stop();
-        return longest_;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = -1;
-    double longest_ = 0;
-};
-
-void idle(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct Period {
     const char* what;

@@ -9,6 +9,7 @@
 //   stampora_bench_timesheet_window_folders [--runs R] [--folders N] [--dir FOLDER]
 #include "bench/figures.h"
 #include "bench/options.h"
+#include "bench/pause_probe.h"
 #include "records_ui/timesheet_window.h"
 
 #include <QApplication>
@@ -23,50 +24,12 @@
 #include <string>
 #include <vector>
 
+using stampora::bench::PauseProbe;
+using stampora::bench::idle;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// The longest gap between ticks of a 10 ms timer, beyond its 10 ms.
-class PauseProbe {
-public:
-    PauseProbe()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0)
-                longest_ = std::max(longest_, static_cast<double>(now - last_) / 1e6 - 10.0);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        longest_ = 0;
-        last_ = -1;
-        clock_.start();
-        timer_.start();
-    }
-    double stop()
-    {
-        timer_.stop();
-        return longest_;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = -1;
-    double longest_ = 0;
-};
-
-void idle(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct Opening {
     double construction = 0; // ms the constructor held the thread
