@@ -1,8 +1,8 @@
 // stampora-records: the command line over the records library. Parsing
 // only; what the commands do lives in records/commands.h.
-#include "records/commands.h"
-#include "records/correct_command.h"
-#include "records/system_reason.h"
+#include "records_cli/commands.h"
+#include "records_cli/correct_command.h"
+#include "records/base/system_reason.h"
 
 #include <CLI/CLI.hpp>
 

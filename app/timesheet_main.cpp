@@ -1,7 +1,7 @@
 // stampora-timesheet [--month YYYY-MM] [DIR...]: the records window. The
 // command line is read before Qt starts, so a wrong one is one line and
 // status 2 even where no window can show.
-#include "records/commands.h"
+#include "records/base/user_request.h"
 #include "records_ui/japanese_texts.h"
 #include "records_ui/timesheet_window.h"
 #include "app/window_start.h"

@@ -26,7 +26,7 @@
 #include "bench/options.h"
 #include "core/record_journal.h"
 #include "core/record_line.h"
-#include "records/corrections_append.h"
+#include "records/corrections/corrections_append.h"
 
 #include <algorithm>
 #include <array>

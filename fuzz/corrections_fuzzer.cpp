@@ -7,11 +7,11 @@
 // scratch folder, is applied as the timesheet applies it to stamps made
 // from its own lines: what goes is what was there, what comes is marked
 // added, and a row paired from an added stamp is marked 修正.
-#include "records/calendar.h"
-#include "records/corrections_file.h"
-#include "records/folder_corrections.h"
-#include "records/sha256_text.h"
-#include "records/utf8_text.h"
+#include "records/base/calendar.h"
+#include "records/corrections/corrections_file.h"
+#include "records/front/folder_corrections.h"
+#include "records/base/sha256_text.h"
+#include "records/base/utf8_text.h"
 #include "fuzz/require.h"
 #include "fuzz/scratch_folder.h"
 

@@ -22,9 +22,9 @@
 #include "fuzz/records_input.h"
 #include "fuzz/require.h"
 #include "fuzz/scratch_folder.h"
-#include "records/record_copies.h"
-#include "records/staff_file.h"
-#include "records/timesheet.h"
+#include "records/reading/record_copies.h"
+#include "records/staff/staff_file.h"
+#include "records/figures/timesheet.h"
 
 #include <algorithm>
 #include <array>

@@ -22,7 +22,7 @@
 //   h[12]     the start, in days from the earliest record's date (signed)
 //   h[13]     the end, in days after the start (whether the range has one
 //             or not)
-#include "records/figures.h"
+#include "records/figures/figures.h"
 
 #include <array>
 #include <cstddef>

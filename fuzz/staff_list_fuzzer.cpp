@@ -4,8 +4,8 @@
 // same list, and so does the same list written in each of the other formats
 // that can hold its text (code page 932 may refuse a character, and must say
 // so rather than write something else).
-#include "records/staff_file.h"
-#include "records/staff_list.h"
+#include "records/staff/staff_file.h"
+#include "records/staff/staff_list.h"
 
 #include <cstdint>
 #include <cstdio>

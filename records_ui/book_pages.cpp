@@ -1,8 +1,8 @@
 #include "records_ui/book_pages.h"
 
-#include "records/cell_texts.h"
-#include "records/output_file.h"
-#include "records/table_shades.h"
+#include "records/sheets/cell_texts.h"
+#include "records/base/output_file.h"
+#include "records/sheets/table_shades.h"
 #include "records_ui/qt_text.h"
 
 #include <QBuffer>

@@ -5,8 +5,8 @@
 // month always fits its page; a longer period runs on to further pages of
 // the same employee, its header repeated. The books are the library's
 // (records/attendance_book.h): this lays them out on pages and draws them.
-#include "records/attendance_book.h"
-#include "records/timesheet.h"
+#include "records/sheets/attendance_book.h"
+#include "records/figures/timesheet.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "records_ui/book_printing.h"
 
-#include "records/timesheet.h"
+#include "records/figures/timesheet.h"
 #include "records_ui/book_pages.h"
 
 #include <QAction>

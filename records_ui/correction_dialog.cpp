@@ -1,9 +1,9 @@
 #include "records_ui/correction_dialog.h"
 
-#include "records/calendar.h"
-#include "records/cell_texts.h"
-#include "records/correct_command.h"
-#include "records/corrections_append.h"
+#include "records/base/calendar.h"
+#include "records/sheets/cell_texts.h"
+#include "records/front/stamp_presence.h"
+#include "records/corrections/corrections_append.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/window_settings.h"

@@ -6,9 +6,9 @@
 // remembered. OK appends the lines to the folder's corrections file through
 // the records library; a folder that cannot be written is said, naming it
 // and the reason, and the dialog stays open with everything typed.
-#include "records/corrections_append.h"
-#include "records/row_stamps.h"
-#include "records/shift_pairing.h"
+#include "records/corrections/corrections_append.h"
+#include "records/figures/row_stamps.h"
+#include "records/figures/shift_pairing.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 // 修正履歴: every correction of the folders shown, newest first, with the
 // folder whose corrections file holds it; texts from the records library.
-#include "records/correction_texts.h"
+#include "records/sheets/correction_texts.h"
 #include "records_ui/reading.h"
 #include "records_ui/text_model.h"
 

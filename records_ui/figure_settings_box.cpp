@@ -1,6 +1,6 @@
 #include "records_ui/figure_settings_box.h"
 
-#include "records/calendar.h"
+#include "records/base/calendar.h"
 #include "records_ui/qt_text.h"
 #include "records_ui/window_settings.h"
 

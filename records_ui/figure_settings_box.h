@@ -3,7 +3,7 @@
 // The figures' settings in the records window's left column: the week, the
 // legal day off, the weekly hours, the day pay months close on and the
 // 36協定 watched. Each is remembered when changed here.
-#include "records/figures.h"
+#include "records/figures/figures.h"
 
 #include <QGroupBox>
 #include <QList>

@@ -5,7 +5,7 @@
 // nothing). A folder renamed or deleted leaves no trace in its own files
 // that a watch on them would see, so its path is looked up again: gone, or
 // another folder now (device and inode), it has moved.
-#include "records/folder_identity.h"
+#include "records/reading/folder_identity.h"
 
 #include <QFutureWatcher>
 #include <QObject>

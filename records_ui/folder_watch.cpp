@@ -1,7 +1,7 @@
 #include "records_ui/folder_watch.h"
 
 #include "core/record_journal.h"
-#include "records/folder_corrections.h"
+#include "records/front/folder_corrections.h"
 #include "records_ui/window_threads.h"
 
 #include <QFileSystemWatcher>

@@ -3,7 +3,7 @@
 // The date edits' QDate and the library's days, counted from 1970-01-01:
 // the one place they are turned into each other. The calendar's rules
 // (a month's first day among them) stay the library's.
-#include "records/calendar.h"
+#include "records/base/calendar.h"
 
 #include <QDate>
 

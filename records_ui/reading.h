@@ -2,7 +2,7 @@
 
 // One reading of the folders, shared as it is between the loader that makes
 // it, the models that show it and the saves that write it.
-#include "records/folder_reading.h"
+#include "records/front/folder_reading.h"
 
 #include <memory>
 

@@ -1,11 +1,13 @@
 #include "records_ui/sheet_rows.h"
 
 #include "core/record_journal.h"
-#include "records/sheets.h"
-#include "records/calendar.h"
-#include "records/number_search.h"
-#include "records/finding_words.h"
-#include "records/table_shades.h"
+#include "records/sheets/attendance_book.h"
+#include "records/sheets/cell_texts.h"
+#include "records/figures/timesheet.h"
+#include "records/base/calendar.h"
+#include "records/base/number_search.h"
+#include "records/front/finding_words.h"
+#include "records/sheets/table_shades.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
 

@@ -3,8 +3,8 @@
 // The window's tables as row sources for TextModel: every text comes from
 // the records library (detailTexts, totalTexts, bookTexts, the check's
 // findings); these only say which rows there are and pick the texts.
-#include "records/attendance_book.h"
-#include "records/cell_texts.h"
+#include "records/sheets/attendance_book.h"
+#include "records/sheets/cell_texts.h"
 #include "records_ui/reading.h"
 #include "records_ui/text_model.h"
 

@@ -1,6 +1,6 @@
 #include "records_ui/sheet_tabs.h"
 
-#include "records/timesheet.h"
+#include "records/figures/timesheet.h"
 #include "records_ui/controls.h"
 #include "records_ui/qt_text.h"
 

@@ -1,9 +1,9 @@
 #include "records_ui/source_panel.h"
 
-#include "records/figures.h"
-#include "records/folder_copies.h"
-#include "records/folder_identity.h"
-#include "records/cell_texts.h"
+#include "records/figures/figures.h"
+#include "records/reading/folder_copies.h"
+#include "records/reading/folder_identity.h"
+#include "records/sheets/cell_texts.h"
 #include "records_ui/controls.h"
 #include "records_ui/figure_settings_box.h"
 #include "records_ui/folder_list.h"

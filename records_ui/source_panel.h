@@ -3,8 +3,8 @@
 // The records window's left column: which folders are read, for which
 // period, with which figures' settings. It remembers what the user changes
 // here (window_settings.h) and says when the reading should be done again.
-#include "records/calendar.h"
-#include "records/figures.h"
+#include "records/base/calendar.h"
+#include "records/figures/figures.h"
 
 #include <QDate>
 #include <QFutureWatcher>

@@ -3,7 +3,7 @@
 // The 社員名簿 as an editable table: its columns are the list's header in its
 // order, each cell a field as the file holds it. Edits go into a copy of the
 // list, written back whole only when the clerk saves (StaffPage).
-#include "records/staff_list.h"
+#include "records/staff/staff_list.h"
 
 #include <QAbstractTableModel>
 

@@ -1,7 +1,7 @@
 #include "records_ui/staff_page.h"
 
-#include "records/staff_file.h"
-#include "records/timesheet.h"
+#include "records/staff/staff_file.h"
+#include "records/figures/timesheet.h"
 #include "records_ui/controls.h"
 #include "records_ui/staff_source.h"
 

@@ -1,6 +1,6 @@
 #include "records_ui/staff_source.h"
 
-#include "records/staff_file.h"
+#include "records/staff/staff_file.h"
 
 #include <QFileInfo>
 

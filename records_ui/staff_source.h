@@ -4,7 +4,7 @@
 // and again whenever the file is written (a spreadsheet saving it replaces
 // the file, so its folder is watched too). A list with a problem leaves the
 // last good one in use and says why, naming the file and the line.
-#include "records/staff_list.h"
+#include "records/staff/staff_list.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "records_ui/timesheet_window.h"
 
-#include "records/check.h"
-#include "records/finding_period.h"
-#include "records/timesheet.h"
+#include "records/check/check.h"
+#include "records/front/finding_period.h"
+#include "records/figures/timesheet.h"
 #include "records_ui/book_printing.h"
 #include "records_ui/correction_dialog.h"
 #include "records_ui/controls.h"

@@ -2,7 +2,7 @@
 
 #include "fuzz/oracles/calendar.h"
 #include "fuzz/require.h"
-#include "records/record_copies.h"
+#include "records/reading/record_copies.h"
 
 #include <algorithm>
 #include <map>

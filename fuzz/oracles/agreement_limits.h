@@ -5,7 +5,7 @@
 // summed from the rows, and the averages, the agreement year's sum, the
 // months past 45 h and the lines crossed worked out from those sums by the
 // law's plain words; with a range, only what holds whatever the period.
-#include "records/timesheet.h"
+#include "records/figures/timesheet.h"
 
 namespace stampora::fuzz {
 

@@ -2,7 +2,8 @@
 
 #include "fuzz/oracles/calendar.h"
 #include "fuzz/require.h"
-#include "records/sheets.h"
+#include "records/sheets/cell_texts.h"
+#include "records/figures/timesheet.h"
 
 #include <algorithm>
 #include <array>

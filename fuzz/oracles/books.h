@@ -3,7 +3,7 @@
 // Each number's attendance book: every day of the period once, or once for
 // each of its rows, with the day's date and weekday by the oracles' own
 // calendar, and exactly the number's rows with their texts.
-#include "records/timesheet.h"
+#include "records/figures/timesheet.h"
 
 namespace stampora::fuzz {
 

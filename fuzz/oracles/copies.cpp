@@ -2,7 +2,7 @@
 
 #include "fuzz/oracles/printable.h"
 #include "fuzz/require.h"
-#include "records/check.h"
+#include "records/check/check.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,7 +4,7 @@
 // copy, the differences between them and the check's counts and report.
 #include "fuzz/oracles/plain_reading.h"
 #include "fuzz/records_input.h"
-#include "records/record_copies.h"
+#include "records/reading/record_copies.h"
 
 #include <array>
 

@@ -2,7 +2,9 @@
 
 #include "core/cp932.h"
 #include "fuzz/require.h"
-#include "records/sheets.h"
+#include "records/sheets/cell_texts.h"
+#include "records/sheets/csv_writer.h"
+#include "records/figures/timesheet.h"
 
 #include <array>
 #include <optional>

@@ -4,7 +4,7 @@
 // found each record: every event stands on a line of its copy, and each
 // record comes as often as the copy that holds it most.
 #include "fuzz/oracles/plain_reading.h"
-#include "records/timesheet.h"
+#include "records/figures/timesheet.h"
 
 #include <vector>
 

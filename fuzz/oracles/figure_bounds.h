@@ -5,7 +5,7 @@
 // present (no range), 時間外 is exactly the excess over 8 h a day and then
 // over the weekly hours, and 60時間超 the month's 時間外 past 60 h. Days,
 // weeks and months by the oracles' own calendar (calendar.h).
-#include "records/timesheet.h"
+#include "records/figures/timesheet.h"
 
 namespace stampora::fuzz {
 

@@ -2,7 +2,7 @@
 
 #include "fuzz/oracles/calendar.h"
 #include "fuzz/require.h"
-#include "records/utf8_text.h"
+#include "records/base/utf8_text.h"
 
 #include <algorithm>
 

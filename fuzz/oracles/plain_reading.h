@@ -4,7 +4,7 @@
 // its own by parseRecordLine (the line format's own reader, which
 // board_fuzzer checks against the writer), with none of the folder
 // reader's shortcuts for copies alike or nearly alike.
-#include "records/record_copies.h"
+#include "records/reading/record_copies.h"
 
 #include <array>
 #include <cstddef>

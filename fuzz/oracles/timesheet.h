@@ -3,7 +3,7 @@
 // A timesheet as a whole: the range and settings it was asked for, the
 // days it covers, and every check of its rows, CSV, sheet names,
 // attendance books and workbook.
-#include "records/timesheet.h"
+#include "records/figures/timesheet.h"
 
 #include <filesystem>
 

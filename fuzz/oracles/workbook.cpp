@@ -1,7 +1,10 @@
 #include "fuzz/oracles/workbook.h"
 
 #include "fuzz/require.h"
-#include "records/sheets.h"
+#include "records/sheets/sheet_error.h"
+#include "records/sheets/sheet_names.h"
+#include "records/sheets/workbook.h"
+#include "records/figures/timesheet.h"
 
 #include <algorithm>
 #include <exception>

@@ -2,7 +2,7 @@
 
 // The workbook: its sheet names, and that it is written, a zip file, when
 // its sheets can hold it and refused with SheetError when they cannot.
-#include "records/timesheet.h"
+#include "records/figures/timesheet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // appended, 1 an append failed, 2 anything else.
 #include "tests/powercut/end_with_parent.h"
 #include "tests/powercut/powercut_record.h"
-#include "records/corrections_append.h"
+#include "records/corrections/corrections_append.h"
 
 #include <cerrno>
 #include <csignal>

@@ -4,7 +4,7 @@
 // each cut the file on the disk is read back against the writers' logs.
 #include "tests/powercut/fault_fs.h"
 #include "tests/powercut/record_check.h"
-#include "records/corrections_file.h"
+#include "records/corrections/corrections_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

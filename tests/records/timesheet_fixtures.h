@@ -2,10 +2,10 @@
 
 // Stamps written as a person reads them, for the timesheet's tests: events
 // from "02/15 08:00 出勤", and a row back as one line.
-#include "records/calendar.h"
-#include "records/cell_texts.h"
-#include "records/events.h"
-#include "records/shift_pairing.h"
+#include "records/base/calendar.h"
+#include "records/sheets/cell_texts.h"
+#include "records/reading/events.h"
+#include "records/figures/shift_pairing.h"
 
 #include "core/record_line.h"
 

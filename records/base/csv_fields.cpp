@@ -1,0 +1,86 @@
+#include "records/base/csv_fields.h"
+
+namespace stampora::records {
+namespace {
+
+// Reads one field starting at `i`, leaving `i` on the comma, the line end or
+// the end of the bytes that follows it.
+std::string readField(std::string_view s, std::size_t& i, int line)
+{
+    std::string field;
+    if (i < s.size() && s[i] == '"') {
+        ++i;
+        for (;;) {
+            const std::size_t quote = s.find('"', i);
+            if (quote == std::string_view::npos)
+                throw CsvError(line, "引用符が閉じていません");
+            field.append(s.substr(i, quote - i));
+            i = quote + 1;
+            if (i < s.size() && s[i] == '"') {
+                field += '"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        const bool ends = i == s.size() || s[i] == ',' || s[i] == '\n'
+                          || (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n');
+        if (!ends)
+            throw CsvError(line, "引用符で囲んだ欄の後に余分な文字があります");
+        return field;
+    }
+    const std::size_t stop = s.find_first_of(",\n", i);
+    const std::size_t end = stop == std::string_view::npos ? s.size() : stop;
+    // A CR belongs to the line end only right before its LF.
+    const bool crlf = end < s.size() && s[end] == '\n' && end > i && s[end - 1] == '\r';
+    field.append(s.substr(i, end - i - (crlf ? 1 : 0)));
+    i = crlf ? end - 1 : end;
+    return field;
+}
+
+} // namespace
+
+CsvTable readCsv(std::string_view s)
+{
+    CsvTable table;
+    std::size_t i = 0;
+    int line = 1;
+    while (i < s.size()) {
+        CsvRecord record;
+        record.line = line;
+        for (;;) {
+            record.fields.push_back(readField(s, i, line));
+            if (i < s.size() && s[i] == ',') {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (i < s.size()) {
+            const bool crlf = s[i] == '\r';
+            if (!table.crlf)
+                table.crlf = crlf;
+            i += crlf ? 2 : 1;
+        }
+        table.records.push_back(std::move(record));
+        ++line;
+    }
+    return table;
+}
+
+void appendCsvField(std::string& out, std::string_view field, bool quote)
+{
+    if (!quote && field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+} // namespace stampora::records

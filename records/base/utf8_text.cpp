@@ -1,0 +1,107 @@
+#include "records/base/utf8_text.h"
+
+#include <algorithm>
+
+namespace stampora::records {
+
+Utf8Char utf8CharAt(std::string_view bytes, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return {};
+    }
+    if (bytes.size() - at < length)
+        return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {};
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {};
+    return {code, length};
+}
+
+bool isControlChar(char32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x202A && code <= 0x202E)
+        || (code >= 0x2066 && code <= 0x2069);
+}
+
+Utf8Fault utf8Fault(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Char c = utf8CharAt(bytes, i);
+        if (c.length == 0)
+            return Utf8Fault::NotUtf8;
+        if (isControlChar(c.code))
+            return Utf8Fault::ControlCharacter;
+        i += c.length;
+    }
+    return Utf8Fault::None;
+}
+
+std::string shownUtf8(std::string_view bytes, std::size_t limit)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const std::size_t shown = std::min(bytes.size(), limit);
+    const std::string_view part = bytes.substr(0, shown);
+    std::string out;
+    for (std::size_t i = 0; i < shown;) {
+        const auto b = static_cast<unsigned char>(part[i]);
+        const Utf8Char c = utf8CharAt(part, i);
+        if (b == '\\') {
+            out += "\\\\";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b == '\n') {
+            out += "\\n";
+        } else if (b == '\t') {
+            out += "\\t";
+        } else if (c.length > 0 && !isControlChar(c.code)) {
+            out.append(part.substr(i, c.length));
+            i += c.length;
+            continue;
+        } else {
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 0x0F];
+        }
+        ++i;
+    }
+    if (shown < bytes.size())
+        out += "…（全 " + std::to_string(bytes.size()) + " バイト）";
+    return out;
+}
+
+bool fitsInCell(std::string_view text)
+{
+    if (text.size() <= cellCharacterLimit)
+        return true;
+    // Characters as the spreadsheet counts them: every byte that does not
+    // continue a sequence starts one.
+    const auto starts = std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    return static_cast<std::size_t>(starts) <= cellCharacterLimit;
+}
+
+} // namespace stampora::records

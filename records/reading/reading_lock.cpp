@@ -1,0 +1,39 @@
+#include "records/reading/reading_lock.h"
+
+#include "core/file_lock.h"
+#include "records/reading/file_reading.h"
+#include "records/base/system_reason.h"
+
+#include <cerrno>
+
+namespace stampora::records {
+
+std::string lockWaitingText(const std::filesystem::path& file, std::chrono::seconds longest)
+{
+    return file.string() + ": 書き込み中のプログラムがロックしています。放されるまで最長 "
+        + std::to_string(longest.count()) + " 秒待ちます";
+}
+
+void lockForReading(int fd, const std::filesystem::path& file, const LockWaiting& wait)
+{
+    LockWait within;
+    within.longest = wait.longest;
+    within.stop = wait.stop;
+    if (wait.waiting)
+        within.waiting = [&] { wait.waiting(file); };
+    switch (lockWholeFileWithin(fd, LockKind::Shared, within)) {
+    case LockResult::Locked:
+    case LockResult::Unlocked:
+        return;
+    case LockResult::TimedOut:
+        throwReadError(file, std::to_string(wait.longest.count())
+                           + " 秒待っても、書き込み中のプログラムがロックを放しません。書き込みが終わってから、もう一度読み込んでください");
+    case LockResult::Stopped:
+        throwReadError(file, "ロックが放されるのを待つのをやめました");
+    case LockResult::Failed:
+        break;
+    }
+    throwReadError(file, "読み取りロックを取れません（" + systemReason(errno) + "）");
+}
+
+} // namespace stampora::records
