@@ -1,20 +1,21 @@
 #include "records_cli/commands.h"
 
 #include "records/base/calendar.h"
+#include "records/base/output_file.h"
+#include "records/base/system_reason.h"
 #include "records/check/check.h"
-#include "records/sheets/csv_writer.h"
 #include "records/figures/figures.h"
-#include "records/reading/file_reading.h"
-#include "records/reading/folder_copies.h"
+#include "records/figures/timesheet.h"
 #include "records/front/folder_corrections.h"
 #include "records/front/folder_reading.h"
+#include "records/reading/file_reading.h"
+#include "records/reading/folder_copies.h"
 #include "records/reading/number_table.h"
-#include "records/base/output_file.h"
 #include "records/reading/record_copies.h"
-#include "records/staff/staff_file.h"
-#include "records/base/system_reason.h"
-#include "records/figures/timesheet.h"
+#include "records/sheets/csv_writer.h"
 #include "records/sheets/timesheet_saving.h"
+#include "records/staff/staff_file.h"
+#include "records_cli/check_report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -210,40 +211,31 @@ int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std:
     }
     int status = exitSound;
     bool first = true;
-    // Shared by the folders only for the list's check, which sees them all.
-    NumberTable shared;
+    NumberTable numbers;
     std::vector<Event> events;
     CopyFinder copies;
     for (std::size_t f = 0; f < folders.size(); ++f) {
-        const std::filesystem::path& folder = folders[f];
-        NumberTable own;
-        NumberTable& numbers = staff ? shared : own;
-        try {
-            const RecordFolder records = readFolder(folder, numbers, wait);
-            refuseFolderWithoutRecords(records);
-            if (const std::string copy = copies.add(records, numbers); !copy.empty())
-                throw ReadError(copy);
-            FolderFindings found = findFaults(records, numbers);
-            checkCorrections(records, numbers, found, wait);
-            if (!first)
-                out << '\n';
-            out << reportText(found);
-            first = false;
-            if (!found.counts.sound())
-                status = std::max(status, exitFound);
-            if (staff)
-                collectEvents(records, f, events);
-        } catch (const std::runtime_error& e) { // ReadError, CorrectionError
+        FolderReading done;
+        FolderCorrections corrected;
+        const std::size_t before = events.size();
+        passFolder(folders[f], f, numbers, copies, events, done, corrected, {nullptr, wait, true});
+        // Only the list's check, which sees every folder, needs the events.
+        if (!staff)
+            events.resize(before);
+        if (!done.error.empty()) {
             out.flush();
-            err << programName << e.what() << '\n';
+            err << programName << done.error << '\n';
             status = exitError;
-        } catch (const std::bad_alloc&) {
-            out.flush();
-            err << programName << folder.string() << ": " << outOfMemoryReason << '\n';
-            status = exitError;
+            continue;
         }
+        if (!first)
+            out << '\n';
+        out << reportText(*done.check);
+        first = false;
+        if (!done.check->counts.sound())
+            status = std::max(status, exitFound);
     }
-    if (staff && reportStaff(std::move(events), std::move(shared), staff, staffFile, out))
+    if (staff && reportStaff(std::move(events), std::move(numbers), staff, staffFile, out))
         status = std::max(status, exitFound);
     out.flush();
     if (!out) {

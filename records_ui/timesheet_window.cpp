@@ -2,6 +2,7 @@
 
 #include "records/check/check.h"
 #include "records/front/finding_period.h"
+#include "records/front/finding_words.h"
 #include "records/figures/timesheet.h"
 #include "records_ui/book_printing.h"
 #include "records_ui/correction_dialog.h"

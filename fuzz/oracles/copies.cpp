@@ -3,6 +3,7 @@
 #include "fuzz/oracles/printable.h"
 #include "fuzz/require.h"
 #include "records/check/check.h"
+#include "records_cli/check_report.h"
 
 #include <algorithm>
 #include <optional>

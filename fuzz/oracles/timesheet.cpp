@@ -18,21 +18,6 @@ namespace {
 
 constexpr std::int64_t bookDaysTried = 800;
 
-std::optional<DateRange> daysCovered(const DateRange& range, const std::vector<TimesheetRow>& rows)
-{
-    DateRange days = range;
-    for (const TimesheetRow& r : rows) {
-        const std::int64_t day = dayOfMinute(r.at);
-        if (!range.from)
-            days.from = std::min(days.from.value_or(day), day);
-        if (!range.to)
-            days.to = std::max(days.to.value_or(day), day);
-    }
-    if (!days.from || !days.to)
-        return std::nullopt;
-    return days;
-}
-
 } // namespace
 
 void checkPeriod(const Timesheet& sheet, const DateRange& range, const FigureSettings& settings)
@@ -40,10 +25,29 @@ void checkPeriod(const Timesheet& sheet, const DateRange& range, const FigureSet
     require(sheet.range.from == range.from && sheet.range.to == range.to
                 && sheet.settings == settings,
             "the timesheet does not keep its range and settings");
-    const std::optional<DateRange> days = daysCovered(range, sheet.rows);
-    require(sheet.days.has_value() == days.has_value()
-                && (!days || (sheet.days->from == days->from && sheet.days->to == days->to)),
-            "the timesheet's days are not coveredDays");
+    // The days covered: each end the range's own, or else the day of the
+    // first (last) row, reached by a row and passed by none.
+    const bool anyRow = !sheet.rows.empty();
+    require(sheet.days.has_value() == ((range.from || anyRow) && (range.to || anyRow)),
+            "the timesheet's days are known without an end, or unknown with both");
+    if (sheet.days) {
+        bool reachesFrom = range.from.has_value();
+        bool reachesTo = range.to.has_value();
+        for (const TimesheetRow& r : sheet.rows) {
+            const std::int64_t day = dayOfMinute(r.at);
+            if (!range.from)
+                require(day >= *sheet.days->from, "a row before the days covered");
+            if (!range.to)
+                require(day <= *sheet.days->to, "a row after the days covered");
+            reachesFrom = reachesFrom || day == *sheet.days->from;
+            reachesTo = reachesTo || day == *sheet.days->to;
+        }
+        require(reachesFrom && reachesTo, "an open end of the days covered reaches no row");
+        if (range.from)
+            require(sheet.days->from == range.from, "the days covered do not start with the range");
+        if (range.to)
+            require(sheet.days->to == range.to, "the days covered do not end with the range");
+    }
     if (range.from && range.to)
         require(sheet.days && sheet.days->from == range.from && sheet.days->to == range.to,
                 "a closed range is not the days covered");

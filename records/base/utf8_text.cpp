@@ -1,5 +1,7 @@
 #include "records/base/utf8_text.h"
 
+#include "records/base/escaped_text.h"
+
 #include <algorithm>
 
 namespace stampora::records {
@@ -61,35 +63,12 @@ Utf8Fault utf8Fault(std::string_view bytes)
 
 std::string shownUtf8(std::string_view bytes, std::size_t limit)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const std::size_t shown = std::min(bytes.size(), limit);
-    const std::string_view part = bytes.substr(0, shown);
-    std::string out;
-    for (std::size_t i = 0; i < shown;) {
-        const auto b = static_cast<unsigned char>(part[i]);
-        const Utf8Char c = utf8CharAt(part, i);
-        if (b == '\\') {
-            out += "\\\\";
-        } else if (b == '\r') {
-            out += "\\r";
-        } else if (b == '\n') {
-            out += "\\n";
-        } else if (b == '\t') {
-            out += "\\t";
-        } else if (c.length > 0 && !isControlChar(c.code)) {
-            out.append(part.substr(i, c.length));
-            i += c.length;
-            continue;
-        } else {
-            out += "\\x";
-            out += digits[b >> 4];
-            out += digits[b & 0x0F];
-        }
-        ++i;
-    }
-    if (shown < bytes.size())
-        out += "…（全 " + std::to_string(bytes.size()) + " バイト）";
-    return out;
+    return escapedText(bytes, limit, [](std::string_view part, std::size_t at) {
+        const Utf8Char c = utf8CharAt(part, at);
+        if (c.length == 0 || isControlChar(c.code))
+            return PrintedChar{};
+        return PrintedChar{std::string(part.substr(at, c.length)), c.length};
+    });
 }
 
 bool fitsInCell(std::string_view text)

@@ -145,19 +145,6 @@ struct FolderFindings {
 // line copy by copy, then every difference.
 FolderFindings findFaults(const RecordFolder& folder, const NumberTable& numbers);
 
-// "行数", "ないファイル", "不正な行", "途中で切れた行", "写しの違い", ….
-std::string_view findingKindText(FindingKind kind);
-
-// The verdict on a folder, or on several together: 問題なし with what that
-// means, or 問題あり with the count of each kind of problem.
-std::string verdictText(const FolderCheck& counts);
-
-// The folder's report, one finding a line, ending in the verdict.
-std::string reportText(const FolderFindings& folder);
-
-// The folder's report, in Japanese, one finding a line, and what was found.
-FolderCheck checkReport(const RecordFolder& folder, const NumberTable& numbers, std::string& report);
-
 // Why a line is not a record, in Japanese.
 std::string faultText(const BadLine& line);
 

@@ -6,18 +6,6 @@
 namespace stampora::records {
 namespace {
 
-std::string counted(const char* what, std::size_t count)
-{
-    return std::string(what) + " " + std::to_string(count);
-}
-
-void add(std::string& out, const std::string& part)
-{
-    if (!out.empty())
-        out += "、";
-    out += part;
-}
-
 } // namespace
 
 FindingPlace placeOf(const Finding& finding, const DateRange& period)
@@ -68,36 +56,6 @@ PeriodFindings periodFindings(const TimesheetReading& reading, const DateRange& 
             std::count_if(reading.sheet->rows.begin(), reading.sheet->rows.end(),
                           [](const TimesheetRow& row) { return needsCorrection(row.flags); }));
     return found;
-}
-
-std::string periodVerdictText(const PeriodFindings& found)
-{
-    if (!found.touchesFigures())
-        return "問題なし（この期間の数字に影響するものはありません）";
-    std::string parts;
-    if (found.rowsToCorrect > 0)
-        add(parts, counted("要修正の行", found.rowsToCorrect));
-    if (found.brokenLines > 0)
-        add(parts, counted("読めない行", found.brokenLines));
-    if (found.correctionProblems > 0)
-        add(parts, counted("反映されない打刻修正", found.correctionProblems));
-    if (found.differences > 0)
-        add(parts, counted("控えの食い違い", found.differences) + "（1 回だけ数えています）");
-    return "この期間の数字に関わるもの: " + parts + "　対処は確認を見てください";
-}
-
-std::string apartText(const PeriodFindings& found)
-{
-    if (!found.anythingApart())
-        return "";
-    std::string parts;
-    if (found.brokenLinesOutside > 0)
-        add(parts, counted("期間外の読めない行", found.brokenLinesOutside));
-    if (found.differencesOutside > 0)
-        add(parts, counted("期間外の控えの食い違い", found.differencesOutside));
-    if (found.missingCopies > 0)
-        add(parts, counted("ない控えのファイル", found.missingCopies));
-    return "この期間の数字に影響しないもの: " + parts;
 }
 
 } // namespace stampora::records

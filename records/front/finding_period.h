@@ -49,10 +49,4 @@ struct PeriodFindings {
 // there is one, against the period it was asked for.
 PeriodFindings periodFindings(const TimesheetReading& reading, const DateRange& period);
 
-// "問題なし（この期間の数字に影響するものはありません）", or what touches the
-// figures: "この期間の数字に関わるもの: 要修正の行 3、…".
-std::string periodVerdictText(const PeriodFindings& found);
-// What does not touch them, or empty: "期間外・数字に影響なし: 期間より後の途中で切れた行 1".
-std::string apartText(const PeriodFindings& found);
-
 } // namespace stampora::records

@@ -17,6 +17,18 @@ std::string placed(FindingPlace place, std::string_view within)
     return std::string(within);
 }
 
+std::string counted(std::string_view what, std::size_t count)
+{
+    return std::string(what) + " " + std::to_string(count);
+}
+
+void add(std::string& out, const std::string& part)
+{
+    if (!out.empty())
+        out += "、";
+    out += part;
+}
+
 } // namespace
 
 std::string_view plainKindText(FindingKind kind)
@@ -62,7 +74,8 @@ std::string plainVerdictText(const FolderCheck& counts)
         + std::to_string(counts.tornLines) + "、控えの食い違い " + std::to_string(counts.differences)
         + (counts.correctionFindings == 0
                ? std::string()
-               : "、反映されない打刻修正 " + std::to_string(counts.correctionFindings));
+               : "、" + std::string(correctionProblemsWord) + " "
+                     + std::to_string(counts.correctionFindings));
 }
 
 std::string adviceText(const Finding& finding, FindingPlace place)
@@ -85,6 +98,36 @@ std::string adviceText(const Finding& finding, FindingPlace place)
         return placed(place, "これらの行は読めず数字に入っていません。記録が壊れていないか確かめてください");
     }
     return "";
+}
+
+std::string periodVerdictText(const PeriodFindings& found)
+{
+    if (!found.touchesFigures())
+        return "問題なし（この期間の数字に影響するものはありません）";
+    std::string parts;
+    if (found.rowsToCorrect > 0)
+        add(parts, counted("要修正の行", found.rowsToCorrect));
+    if (found.brokenLines > 0)
+        add(parts, counted(plainKindText(FindingKind::BadLine), found.brokenLines));
+    if (found.correctionProblems > 0)
+        add(parts, counted(correctionProblemsWord, found.correctionProblems));
+    if (found.differences > 0)
+        add(parts, counted(plainKindText(FindingKind::Difference), found.differences) + "（1 回だけ数えています）");
+    return "この期間の数字に関わるもの: " + parts + "　対処は確認を見てください";
+}
+
+std::string apartText(const PeriodFindings& found)
+{
+    if (!found.anythingApart())
+        return "";
+    std::string parts;
+    if (found.brokenLinesOutside > 0)
+        add(parts, counted("期間外の" + std::string(plainKindText(FindingKind::BadLine)), found.brokenLinesOutside));
+    if (found.differencesOutside > 0)
+        add(parts, counted("期間外の" + std::string(plainKindText(FindingKind::Difference)), found.differencesOutside));
+    if (found.missingCopies > 0)
+        add(parts, counted("ない控えのファイル", found.missingCopies));
+    return "この期間の数字に影響しないもの: " + parts;
 }
 
 } // namespace stampora::records

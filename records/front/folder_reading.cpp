@@ -47,6 +47,39 @@ std::size_t readingStep(std::size_t folder, ReadingStage stage)
     return folder * 3 + static_cast<std::size_t>(stage);
 }
 
+bool passFolder(const std::filesystem::path& folder, std::size_t index, NumberTable& numbers,
+                CopyFinder& copies, std::vector<Event>& events, FolderReading& done,
+                FolderCorrections& corrected, const FolderSteps& steps)
+{
+    const auto go = [&steps](ReadingStage what) { return !steps.stage || steps.stage(what); };
+    done.directory = folder;
+    if (!go(ReadingStage::Reading))
+        return false;
+    try {
+        // Let go of on return: only its events stay.
+        const RecordFolder records = readFolder(folder, numbers, steps.locks);
+        if (!go(ReadingStage::Checking))
+            return false;
+        done.check = findFaults(records, numbers);
+        refuseFolderWithoutRecords(records);
+        done.error = copies.add(records, numbers);
+        if (!done.error.empty())
+            return true;
+        if (!go(ReadingStage::Collecting))
+            return false;
+        const std::size_t first = events.size();
+        collectEvents(records, index, events);
+        if (steps.withCorrections)
+            corrected = correctFolderEvents(folder, index, numbers, events, first, *done.check,
+                                            steps.locks);
+    } catch (const std::runtime_error& e) { // ReadError, CorrectionError
+        done.error = e.what();
+    } catch (const std::bad_alloc&) {
+        done.error = folder.string() + ": " + std::string(outOfMemoryReason);
+    }
+    return true;
+}
+
 std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem::path>& folders,
                                               const DateRange& range,
                                               const FigureSettings& settings,
@@ -74,36 +107,15 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
     CopyFinder copies;
     for (std::size_t f = 0; f < folders.size(); ++f) {
         FolderReading& done = reading.folders.emplace_back();
-        done.directory = folders[f];
-        if (!stage(f, ReadingStage::Reading))
+        FolderCorrections corrected;
+        const FolderSteps steps{[&](ReadingStage what) { return stage(f, what); }, locks,
+                                withCorrections};
+        if (!passFolder(folders[f], f, numbers, copies, events, done, corrected, steps))
             return std::nullopt;
-        try {
-            // Let go of at the end of this iteration: only its events stay.
-            const RecordFolder folder = readFolder(folders[f], numbers, locks);
-            if (!stage(f, ReadingStage::Checking))
-                return std::nullopt;
-            done.check = findFaults(folder, numbers);
-            refuseFolderWithoutRecords(folder);
-            done.error = copies.add(folder, numbers);
-            if (!done.error.empty())
-                continue;
-            if (!stage(f, ReadingStage::Collecting))
-                return std::nullopt;
-            const std::size_t first = events.size();
-            collectEvents(folder, f, events);
-            if (!withCorrections)
-                continue;
-            FolderCorrections corrected =
-                correctFolderEvents(folders[f], f, numbers, events, first, *done.check, locks);
-            correctionsFile = correctionsFile || corrected.file.exists;
-            voided.insert(voided.end(), corrected.voided.begin(), corrected.voided.end());
-            for (Correction& c : corrected.file.corrections)
-                corrections.push_back({folders[f], std::move(c)});
-        } catch (const std::runtime_error& e) { // ReadError, CorrectionError
-            done.error = e.what();
-        } catch (const std::bad_alloc&) {
-            done.error = folders[f].string() + ": " + std::string(outOfMemoryReason);
-        }
+        correctionsFile = correctionsFile || corrected.file.exists;
+        voided.insert(voided.end(), corrected.voided.begin(), corrected.voided.end());
+        for (Correction& c : corrected.file.corrections)
+            corrections.push_back({folders[f], std::move(c)});
     }
     if (!stage(folders.size(), ReadingStage::Building))
         return std::nullopt;

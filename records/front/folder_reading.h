@@ -7,6 +7,8 @@
 // its progress.
 #include "records/check/check.h"
 #include "records/reading/reading_lock.h"
+#include "records/front/folder_corrections.h"
+#include "records/reading/folder_copies.h"
 #include "records/reading/folder_identity.h"
 #include "records/figures/timesheet.h"
 
@@ -55,6 +57,22 @@ struct ReadingHooks {
     // told; a wait ends too when `stop` answers true.
     LockWaiting locks;
 };
+
+// One folder's pass, the steps every front takes in this order: its copies
+// read, checked, refused when it holds no record file or is a copy of a
+// folder passed before, its events appended to `events`, and its
+// corrections file applied to them unless `withCorrections` is false. Any
+// failure is the folder's error in `done`; `done.check` is set once its
+// copies were read. What the corrections file held and voided is left in
+// `corrected`. False when `stage` answered false (stopped).
+struct FolderSteps {
+    std::function<bool(ReadingStage stage)> stage; // asked as each stage begins; false stops
+    LockWaiting locks;
+    bool withCorrections = true;
+};
+bool passFolder(const std::filesystem::path& folder, std::size_t index, NumberTable& numbers,
+                CopyFinder& copies, std::vector<Event>& events, FolderReading& done,
+                FolderCorrections& corrected, const FolderSteps& steps);
 
 // Reads, checks and collects every folder, going on past one that cannot be
 // read so that each gets its check, then builds the timesheet if every one

@@ -4,6 +4,7 @@
 #include "core/record_line.h"
 #include "core/time_texts.h"
 #include "records/base/calendar.h"
+#include "records/base/escaped_text.h"
 #include "records/reading/number_table.h"
 #include "records/reading/record_copies.h"
 
@@ -13,13 +14,6 @@
 
 namespace stampora::records {
 namespace {
-
-void appendHex(std::string& out, unsigned char byte)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "\\x%02X", byte);
-    out += text;
-}
 
 bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -45,36 +39,18 @@ std::string shownRecord(const Stamp& stamp, const NumberTable& numbers)
 
 std::string shownBytes(std::string_view bytes, std::size_t limit)
 {
-    std::string out;
-    const std::size_t shown = std::min(bytes.size(), limit);
-    for (std::size_t i = 0; i < shown; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\\') {
-            out += "\\\\";
-        } else if (b == '\r') {
-            out += "\\r";
-        } else if (b == '\n') {
-            out += "\\n";
-        } else if (b == '\t') {
-            out += "\\t";
-        } else if (b >= 0x20 && b < 0x7F) {
-            out += static_cast<char>(b);
-        } else if (const std::size_t length = isLeadByte(b) ? 2 : 1;
-                   b >= 0x80 && i + length <= shown) {
-            const std::optional<std::string> text = cp932::decode(bytes.substr(i, length));
-            if (text) {
-                out += *text;
-                i += length - 1;
-            } else {
-                appendHex(out, b);
-            }
-        } else {
-            appendHex(out, b);
-        }
-    }
-    if (shown < bytes.size())
-        out += "…（全 " + std::to_string(bytes.size()) + " バイト）";
-    return out;
+    return escapedText(bytes, limit, [](std::string_view part, std::size_t at) {
+        const auto b = static_cast<unsigned char>(part[at]);
+        if (b >= 0x20 && b < 0x7F)
+            return PrintedChar{std::string(1, static_cast<char>(b)), 1};
+        const std::size_t length = isLeadByte(b) ? 2 : 1;
+        if (b < 0x80 || at + length > part.size())
+            return PrintedChar{};
+        std::optional<std::string> text = cp932::decode(part.substr(at, length));
+        if (!text)
+            return PrintedChar{};
+        return PrintedChar{std::move(*text), length};
+    });
 }
 
 } // namespace stampora::records

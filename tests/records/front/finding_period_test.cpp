@@ -2,6 +2,7 @@
 // own readable date, else by the records written before and after it; and
 // what the line on top makes of a reading.
 #include "records/front/finding_period.h"
+#include "records/front/finding_words.h"
 #include "tests/support/record_files.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace stampora::records {
 namespace {
 
@@ -101,9 +103,14 @@ TEST_F(FolderCorrectionsTest, AVoidWithNothingToTakeIsAFindingAndAWarning)
     FolderFindings found = findFaults(folder, numbers);
     checkCorrections(folder, numbers, found);
     EXPECT_EQ(found.correctionFindings.size(), 3u);
-    EXPECT_NE(reportText(found).find("打刻修正の問題: stampora-corrections.csv 4行目（取り消す打刻がありません）"),
-              std::string::npos)
-        << reportText(found);
+    std::vector<std::string> texts;
+    for (const CorrectionFinding& finding : found.correctionFindings)
+        texts.push_back(findingText(finding));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.find("stampora-corrections.csv 4行目（取り消す打刻がありません）")
+            != std::string::npos;
+    }))
+        << ::testing::PrintToString(texts);
 }
 
 } // namespace

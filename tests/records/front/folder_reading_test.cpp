@@ -35,6 +35,21 @@ protected:
     }
 };
 
+std::string kindName(FindingKind kind)
+{
+    switch (kind) {
+    case FindingKind::CopyLines: return "lines";
+    case FindingKind::MissingCopy: return "missing";
+    case FindingKind::BadLine: return "bad";
+    case FindingKind::TornLine: return "torn";
+    case FindingKind::MoreBadLines: return "more-bad";
+    case FindingKind::MoreDifferences: return "more-differences";
+    case FindingKind::LongNumber: return "long-number";
+    case FindingKind::Difference: return "difference";
+    }
+    return "?";
+}
+
 // Each finding with where it stands: what a window lists line by line.
 TEST_F(FolderReadingTest, FindingsNameKindCopyAndLine)
 {
@@ -45,25 +60,20 @@ TEST_F(FolderReadingTest, FindingsNameKindCopyAndLine)
 
     std::vector<std::string> listed;
     for (const Finding& f : found.findings)
-        listed.push_back(std::string(findingKindText(f.kind)) + " " + std::to_string(f.copy) + " "
+        listed.push_back(kindName(f.kind) + " " + std::to_string(f.copy) + " "
                          + std::to_string(f.line) + " " + f.what + " | " + f.shown);
     EXPECT_EQ(listed, (std::vector<std::string>{
-                          "行数 0 0 4行、空の記録0件 | ",
-                          "行数 1 0 3行、空の記録0件 | ",
-                          "ないファイル 2 0 ファイルがありません | ",
-                          "途中で切れた行 0 5 最後の行に行末の CR LF がありません | \"305\",\"2003/0",
-                          "写しの違い 0 3 stampora.dat 3行目 / stampora.bak なし | "
+                          "lines 0 0 4行、空の記録0件 | ",
+                          "lines 1 0 3行、空の記録0件 | ",
+                          "missing 2 0 ファイルがありません | ",
+                          "torn 0 5 最後の行に行末の CR LF がありません | \"305\",\"2003/0",
+                          "difference 0 3 stampora.dat 3行目 / stampora.bak なし | "
                           "\"9\",\"2003/02/15 12:00\",\"外出\"",
                       }));
     EXPECT_EQ(found.counts.tornLines, 1u);
     EXPECT_EQ(found.badLinesOf, (std::array<std::size_t, 3>{1, 0, 0}));
-    EXPECT_EQ(verdictText(found.counts),
-              "問題あり（ないファイル 1、不正な行 0、途中で切れた行 1、写しの違い 1）");
-
-    FolderCheck both = found.counts;
-    both += found.counts;
-    EXPECT_EQ(verdictText(both), "問題あり（ないファイル 2、不正な行 0、途中で切れた行 2、写しの違い 2）");
-    EXPECT_EQ(verdictText(FolderCheck{}), "問題なし（3 つの写しが一致し、すべての行が正しい形です）");
+    EXPECT_EQ(found.counts.missingCopies, 1u);
+    EXPECT_EQ(found.counts.differences, 1u);
 
     EXPECT_EQ(timesheetWarnings(found),
               (std::vector<std::string>{
