@@ -1,3 +1,3 @@
-.PHONY: run test asan
-run test asan:
+.PHONY: run test slow asan
+run test slow asan:
 	./build.sh $@

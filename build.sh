@@ -1,7 +1,8 @@
 #!/bin/sh
 # ./build.sh run   installs what is missing, builds and starts the clock
-# ./build.sh test  installs what is missing, builds and runs every test
-# ./build.sh asan  the tests again under AddressSanitizer + UBSan
+# ./build.sh test  installs what is missing, builds and runs the everyday tests
+# ./build.sh slow  the slow tests too: Xvfb, weston, LibreOffice, FUSE, thousands
+# ./build.sh asan  every test again under AddressSanitizer + UBSan
 set -eu
 cd "$(dirname "$0")"
 
@@ -16,15 +17,24 @@ case "${1:-}" in
         preset release
         exec ./build/release/app/stampora
         ;;
-    test|asan)
+    test)
         sh scripts/setup
-        p=dev
-        [ "$1" = asan ] && p=asan
-        preset "$p"
-        ctest --preset "$p"
+        preset dev
+        ctest --preset dev --label-exclude slow
+        echo "The slow tests (Xvfb, weston, LibreOffice, FUSE, thousands of employees) were left out: ./build.sh slow runs them, ctest --preset dev runs everything."
+        ;;
+    slow)
+        sh scripts/setup
+        preset dev
+        ctest --preset dev --label-regex slow
+        ;;
+    asan)
+        sh scripts/setup
+        preset asan
+        ctest --preset asan
         ;;
     *)
-        echo "usage: $0 run|test|asan" >&2
+        echo "usage: $0 run|test|slow|asan" >&2
         exit 2
         ;;
 esac
