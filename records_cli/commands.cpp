@@ -144,7 +144,7 @@ FigureSettings requestedSettings(const TimesheetRequest& request)
     return settings;
 }
 
-enum class OutputKind { Stdout, Csv, Xlsx };
+enum class OutputKind { Stdout, Csv, Xlsx, Pdf };
 
 OutputKind outputKind(const TimesheetRequest& request)
 {
@@ -154,8 +154,16 @@ OutputKind outputKind(const TimesheetRequest& request)
         return OutputKind::Stdout;
     const std::optional<OutputFormat> format = outputFormatOf(request.output);
     if (!format)
-        throw UsageError(request.output + ": 出力ファイルの名前は .xlsx か .csv で終えてください");
-    return *format == OutputFormat::Csv ? OutputKind::Csv : OutputKind::Xlsx;
+        throw UsageError(request.output
+                         + ": 出力ファイルの名前は .xlsx か .csv（出勤簿だけなら .pdf）で終えてください");
+    switch (*format) {
+    case OutputFormat::Csv: return OutputKind::Csv;
+    case OutputFormat::Xlsx: return OutputKind::Xlsx;
+    case OutputFormat::Pdf: break;
+    }
+    if (!request.booksPdf)
+        throw UsageError(request.output + ": この stampora-records は PDF を書けません");
+    return OutputKind::Pdf;
 }
 
 CsvEncoding csvEncoding(const TimesheetRequest& request, OutputKind kind)
@@ -164,7 +172,7 @@ CsvEncoding csvEncoding(const TimesheetRequest& request, OutputKind kind)
         return CsvEncoding::Utf8;
     if (request.encoding != "cp932")
         throw UsageError("--encoding には utf-8 か cp932 を指定してください: " + request.encoding);
-    if (kind == OutputKind::Xlsx)
+    if (kind == OutputKind::Xlsx || kind == OutputKind::Pdf)
         throw UsageError("--encoding は CSV の出力にだけ使えます");
     return CsvEncoding::Cp932;
 }
@@ -284,7 +292,9 @@ int runTimesheet(TimesheetRequest request, std::ostream& out, std::ostream& err)
             ++warnings;
         }
 
-        if (kind != OutputKind::Stdout) {
+        if (kind == OutputKind::Pdf) {
+            request.booksPdf(sheet, request.output, request.folders);
+        } else if (kind != OutputKind::Stdout) {
             saveTimesheet(sheet, request.output, request.folders, encoding);
         } else {
             const std::string csv = timesheetCsv(sheet.rows, sheet.numbers, sheet.staff, encoding);

@@ -6,6 +6,7 @@
 #include "records/figures/timesheet.h"
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -23,12 +24,17 @@ namespace stampora::records {
 int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err,
              const std::filesystem::path& staff = {}, const std::string& wait = {});
 
+// Writes everyone's 出勤簿 to `file` as PDF: given by the program, which
+// draws the pages with Qt, so that the commands themselves need none.
+using BooksPdf = std::function<void(const Timesheet& sheet, const std::filesystem::path& file,
+                                    const std::vector<std::filesystem::path>& folders)>;
+
 struct TimesheetRequest {
     std::vector<std::filesystem::path> folders; // "." when empty
     std::string month;                          // "YYYY-MM", or empty
     std::string from;                           // "YYYY-MM-DD", or empty
     std::string to;                             // "YYYY-MM-DD", or empty
-    std::string output;                         // a .xlsx or .csv file, or "-" for CSV on `out`
+    std::string output;                         // a .xlsx, .csv or .pdf file, or "-" for CSV on `out`
     std::string encoding;                       // CSV only: "utf-8" (the default) or "cp932"
     std::string holiday;                        // the legal day off: "日" .. "土" or "none"; empty: 日
     std::string weekStart;                      // "日" .. "土"; empty: 日
@@ -39,6 +45,7 @@ struct TimesheetRequest {
     bool noCorrections = false;                 // the clock's stamps alone
     std::string staff{};                        // the 社員名簿's CSV file, or empty
     std::string wait{};                         // seconds for a writer's lock; empty: 10
+    BooksPdf booksPdf{};                        // for a .pdf output; none: refused
 };
 
 // Writes the timesheet; warnings (lines left out, copies that differ or are

@@ -1,7 +1,7 @@
 #include "records_ui/book_printing.h"
 
 #include "records/figures/timesheet.h"
-#include "records_ui/book_pages.h"
+#include "records_pages/book_pages.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ void previewBooks(QWidget* window, const Reading& reading, const QString& period
     printer.setDocName(only ? QStringLiteral("出勤簿 %1 %2")
                                   .arg(period, QString::fromStdString(reading->sheet->numbers.text(*only)))
                             : QStringLiteral("出勤簿 %1").arg(period));
-    setUpBookPage(printer);
+    stampora::pages::setUpBookPage(printer);
     QPrintPreviewDialog preview(&printer, window);
     preview.setObjectName(QStringLiteral("printPreview"));
     preview.setWindowTitle(QStringLiteral("出勤簿の印刷プレビュー"));
@@ -59,12 +59,12 @@ void previewBooks(QWidget* window, const Reading& reading, const QString& period
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [reading, only, at, pages](QPrinter* target) {
                          QPainter painter(target);
-                         paintBooks(painter, *target, *reading->sheet, only);
+                         stampora::pages::paintBooks(painter, *target, *reading->sheet, only);
                          painter.end();
                          if (only || !at || pages == nullptr)
                              return;
                          // The preview shows its pages once this returns.
-                         const int first = firstPageOf(*target, *reading->sheet, *at);
+                         const int first = stampora::pages::firstPageOf(*target, *reading->sheet, *at);
                          QTimer::singleShot(0, pages, [pages, first] {
                              pages->setCurrentPage(first);
                              // The dialog's page number and arrows follow

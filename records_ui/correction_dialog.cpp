@@ -5,7 +5,7 @@
 #include "records/front/stamp_presence.h"
 #include "records/corrections/corrections_append.h"
 #include "records_ui/qt_dates.h"
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 #include "records_ui/window_settings.h"
 
 #include <QApplication>

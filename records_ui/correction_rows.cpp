@@ -1,6 +1,6 @@
 #include "records_ui/correction_rows.h"
 
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "records_ui/figure_settings_box.h"
 
 #include "records/base/calendar.h"
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 #include "records_ui/window_settings.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "records/front/finding_words.h"
 #include "records/sheets/table_shades.h"
 #include "records_ui/qt_dates.h"
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 
 #include <algorithm>
 

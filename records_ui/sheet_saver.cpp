@@ -7,7 +7,7 @@
 #include "records/sheets/csv_writer.h"
 #include "records/sheets/timesheet_saving.h"
 #include "records/figures/timesheet.h"
-#include "records_ui/book_pages.h"
+#include "records_pages/book_pages.h"
 #include "records_ui/controls.h"
 #include "records_ui/window_settings.h"
 
@@ -118,7 +118,7 @@ void SheetSaver::savePdf(const Reading& reading, const QString& period, std::opt
     const QString named =
         only ? period + u'_' + QString::fromStdString(reading->sheet->numbers.text(*only)) : period;
     save(pdf, named, QString(), [reading, only](const std::string& file, const QString&) {
-        saveBooksPdf(*reading->sheet, file, foldersOf(reading), only);
+        stampora::pages::saveBooksPdf(*reading->sheet, file, foldersOf(reading), only);
     });
 }
 

@@ -2,7 +2,7 @@
 
 #include "records/figures/timesheet.h"
 #include "records_ui/controls.h"
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 
 #include <QAction>
 #include <QCheckBox>

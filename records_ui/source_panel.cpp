@@ -8,7 +8,7 @@
 #include "records_ui/figure_settings_box.h"
 #include "records_ui/folder_list.h"
 #include "records_ui/qt_dates.h"
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 #include "records_ui/staff_setting.h"
 #include "records_ui/window_settings.h"
 #include "records_ui/window_threads.h"

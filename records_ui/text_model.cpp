@@ -1,6 +1,6 @@
 #include "records_ui/text_model.h"
 
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 
 #include <QBrush>
 

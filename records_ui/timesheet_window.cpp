@@ -8,7 +8,7 @@
 #include "records_ui/correction_dialog.h"
 #include "records_ui/controls.h"
 #include "records_ui/failure_list.h"
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 #include "records_ui/reading_stop.h"
 #include "records_ui/sheet_tabs.h"
 #include "records_ui/staff_page.h"

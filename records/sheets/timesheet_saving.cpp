@@ -20,6 +20,8 @@ std::optional<OutputFormat> outputFormatOf(const std::filesystem::path& file)
         return OutputFormat::Csv;
     if (extension == ".xlsx")
         return OutputFormat::Xlsx;
+    if (extension == ".pdf")
+        return OutputFormat::Pdf;
     return std::nullopt;
 }
 
@@ -27,7 +29,7 @@ void saveTimesheet(const Timesheet& sheet, const std::filesystem::path& file,
                    const std::vector<std::filesystem::path>& folders, CsvEncoding encoding)
 {
     const std::optional<OutputFormat> format = outputFormatOf(file);
-    if (!format)
+    if (!format || *format == OutputFormat::Pdf)
         throw OutputError(file.string() + ": 出力ファイルの名前は .xlsx か .csv で終えてください");
     refuseRecordFile(file, folders);
     ReplacingFile out(file);

@@ -11,13 +11,14 @@
 
 namespace stampora::records {
 
-enum class OutputFormat { Csv, Xlsx };
+// A .pdf holds the 出勤簿 pages alone, drawn with Qt outside this library.
+enum class OutputFormat { Csv, Xlsx, Pdf };
 
-// The format an output file's name asks for (.csv or .xlsx, any case);
-// nothing for any other name.
+// The format an output file's name asks for (.csv, .xlsx or .pdf, any
+// case); nothing for any other name.
 std::optional<OutputFormat> outputFormatOf(const std::filesystem::path& file);
 
-// Saves the timesheet to `file`, in the format its name asks for, as
+// Saves the timesheet to `file`, as CSV or a workbook as its name asks, as
 // stampora-records timesheet -o does: never over a record file of
 // `folders`, and written under a temporary name and renamed into place.
 // Throws OutputError or SheetError, whose what() names the file and says why.

@@ -12,7 +12,7 @@
 // into a folder, without Qt:
 //
 //   timesheet_shot --sample FOLDER YYYY-MM
-#include "records_ui/book_pages.h"
+#include "records_pages/book_pages.h"
 #include "records/base/calendar.h"
 #include "records/front/folder_reading.h"
 #include "tests/support/sample_workplace.h"
@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     if (out.endsWith(QLatin1String(".pdf"))) {
         const auto reading = stampora::records::readTimesheet(
             {folder}, stampora::records::monthRange(2026, 11), {});
-        saveBooksPdf(*reading->sheet, out.toStdString(), {folder});
+        stampora::pages::saveBooksPdf(*reading->sheet, out.toStdString(), {folder});
         return 0;
     }
 

@@ -7,7 +7,7 @@
 #include "records/reading/events.h"
 #include "records/sheets/sheet_names.h"
 #include "records/sheets/workbook.h"
-#include "records_ui/book_pages.h"
+#include "records_pages/book_pages.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 
@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 namespace rec = stampora::records;
+using namespace stampora::pages;
 using stampora::testing::line;
 
 namespace {

@@ -20,6 +20,8 @@
 class QPagedPaintDevice;
 class QPainter;
 
+namespace stampora::pages {
+
 // One printed page: an employee's book, the lines of its days it shows,
 // and whether the totals and the seal go under them.
 struct BookPage {
@@ -71,3 +73,5 @@ int firstPageOf(QPagedPaintDevice& device, const stampora::records::Timesheet& s
 void saveBooksPdf(const stampora::records::Timesheet& sheet, const std::filesystem::path& file,
                   const std::vector<std::filesystem::path>& folders,
                   std::optional<std::uint32_t> only = std::nullopt);
+
+} // namespace stampora::pages

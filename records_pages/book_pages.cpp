@@ -1,11 +1,12 @@
-#include "records_ui/book_pages.h"
+#include "records_pages/book_pages.h"
 
 #include "records/sheets/cell_texts.h"
 #include "records/base/output_file.h"
 #include "records/sheets/table_shades.h"
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMarginsF>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+
+namespace stampora::pages {
 
 namespace rec = stampora::records;
 
@@ -381,7 +384,7 @@ void saveBooksPdf(const rec::Timesheet& sheet, const std::filesystem::path& file
     {
         QPdfWriter writer(&buffer);
         writer.setTitle(QStringLiteral("出勤簿"));
-        writer.setCreator(QStringLiteral("stampora-timesheet"));
+        writer.setCreator(QCoreApplication::applicationName());
         writer.setResolution(300);
         setUpBookPage(writer);
         QPainter painter;
@@ -393,3 +396,5 @@ void saveBooksPdf(const rec::Timesheet& sheet, const std::filesystem::path& file
     out.write(std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.data().size())));
     out.commit();
 }
+
+} // namespace stampora::pages
