@@ -221,7 +221,8 @@ int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std:
         try {
             const RecordFolder records = readFolder(folder, numbers, wait);
             refuseFolderWithoutRecords(records);
-            if (const std::string copy = copies.add(records, numbers); !copy.empty())
+            if (const std::string copy = copies.add(records, numbers, f + 1 < folders.size());
+                !copy.empty())
                 throw ReadError(copy);
             FolderFindings found = findFaults(records, numbers);
             checkCorrections(records, numbers, found, wait);

@@ -84,7 +84,7 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
                 return std::nullopt;
             done.check = findFaults(folder, numbers);
             refuseFolderWithoutRecords(folder);
-            done.error = copies.add(folder, numbers);
+            done.error = copies.add(folder, numbers, f + 1 < folders.size());
             if (!done.error.empty())
                 continue;
             if (!stage(f, ReadingStage::Collecting))
