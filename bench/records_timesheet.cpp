@@ -6,8 +6,10 @@
 // file in the scratch folder, on the same disk as the records, written,
 // synced and renamed into place as a user's timesheet is. Both run as
 // programs, alternating within each run so that any load from elsewhere
-// hits both; the peak resident memory of each comes from the kernel's
-// account of the finished child. Three folders: the three copies alike, as
+// hits both; the CPU time and the peak resident memory of each come from
+// the kernel's account of the finished child. The CPU time is printed
+// beside the wall clock: on a machine shared with builds it swings far
+// less. Three folders: the three copies alike, as
 // clocks leave them; copies that differ after failed records, each backup
 // missing a line; and each backup missing a different 1 % of the lines,
 // spread through the file, as clocks sharing a folder or a failing disk
@@ -63,8 +65,14 @@ void writeFile(const fs::path& path, const std::string& bytes)
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system: steadier than the wall clock on a loaded machine
     double peakMiB = 0;
 };
+
+double seconds(const timeval& t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 // Runs the program with its standard output going to /dev/null. The
 // timesheet of copies that differ is written with a warning: status 1.
@@ -92,7 +100,8 @@ Measured runOnce(const std::vector<std::string>& args, int worstStatus = 0)
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) > worstStatus)
         die("a run failed", args[0] + " exited with " + std::to_string(WEXITSTATUS(status)));
-    return {elapsed.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
+    return {elapsed.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+            static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
 // The peak memory of check and of the timesheet on three copies of `lines`
@@ -267,8 +276,14 @@ int main(int argc, char** argv)
                               {"copies differ, each backup missing one line", Shape::OneLine},
                               {"copies differ, each backup missing another 1 % of the lines",
                                Shape::Scattered}};
-    constexpr double goal = 1.5;
-    std::vector<std::pair<const char*, double>> summary;
+    constexpr double goal = 1.3;
+    struct Summary {
+        const char* what;
+        double time;   // the medians' ratio against iconv
+        double cpu;    // the same of the CPU time
+        double memory; // the peak against the input
+    };
+    std::vector<Summary> summary;
 
     for (const Folder& f : folders) {
         const fs::path folder = scratch / "records";
@@ -315,6 +330,8 @@ int main(int argc, char** argv)
 
         std::vector<double> toolTimes;
         std::vector<double> iconvTimes;
+        std::vector<double> toolCpu;
+        std::vector<double> iconvCpu;
         std::vector<double> ratios;
         std::vector<double> staffedTimes;
         double toolPeak = 0;
@@ -335,16 +352,20 @@ int main(int argc, char** argv)
             staffedTimes.push_back(staffed.seconds * 1000.0);
             toolTimes.push_back(tool.seconds * 1000.0);
             iconvTimes.push_back(iconv.seconds * 1000.0);
+            toolCpu.push_back(tool.cpuSeconds * 1000.0);
+            iconvCpu.push_back(iconv.cpuSeconds * 1000.0);
             ratios.push_back(tool.seconds / iconv.seconds);
             toolPeak = std::max(toolPeak, tool.peakMiB);
             iconvPeak = std::max(iconvPeak, iconv.peakMiB);
             std::printf("  run %d: timesheet %8.1f ms   iconv %8.1f ms   ratio %.2fx   "
-                        "with the list %8.1f ms\n",
+                        "with the list %8.1f ms   CPU %6.1f / %6.1f ms\n",
                         run + 1, tool.seconds * 1000.0, iconv.seconds * 1000.0,
-                        tool.seconds / iconv.seconds, staffed.seconds * 1000.0);
+                        tool.seconds / iconv.seconds, staffed.seconds * 1000.0,
+                        tool.cpuSeconds * 1000.0, iconv.cpuSeconds * 1000.0);
         }
         std::printf("median of %d runs:\n", runs);
         stampora::bench::printFigure("timesheet to CSV", "ms", toolTimes, iconvTimes, goal);
+        stampora::bench::printFigure("its CPU time", "ms", toolCpu, iconvCpu, goal);
         stampora::bench::printFigure("with a 社員名簿 of 10,000", "ms", staffedTimes, toolTimes, 1.05);
         const double ownRatio = stampora::bench::median(ratios);
         std::printf("%-28s %47s ratio %.2fx   (goal <= %.2fx: %s)\n", "median of the runs' ratios",
@@ -354,15 +375,20 @@ int main(int argc, char** argv)
                     "iconv's peak %.1f MiB\n",
                     "peak resident memory", toolPeak, inputMiB, memoryRatio, goal,
                     memoryRatio <= goal ? "met" : "NOT met", iconvPeak);
-        summary.emplace_back(f.what, stampora::bench::median(toolTimes)
-                                         / stampora::bench::median(iconvTimes));
+        summary.push_back({f.what,
+                           stampora::bench::median(toolTimes) / stampora::bench::median(iconvTimes),
+                           stampora::bench::median(toolCpu) / stampora::bench::median(iconvCpu),
+                           memoryRatio});
         fs::remove_all(folder);
     }
 
-    // The ratios side by side, each against iconv in its own runs.
-    std::printf("\nratios against iconv in the same run (goal <= %.2fx):\n", goal);
-    for (const auto& [what, ratio] : summary)
-        std::printf("  %-62s %.2fx   %s\n", what, ratio, ratio <= goal ? "met" : "NOT met");
+    // The ratios side by side: time and CPU time against iconv in its own
+    // runs, the peak memory against the input, each held to the one goal.
+    std::printf("\nratios in the same run (goal <= %.2fx for each):\n", goal);
+    std::printf("  %-62s %7s %7s %7s\n", "", "time", "CPU", "memory");
+    for (const Summary& s : summary)
+        std::printf("  %-62s %6.2fx %6.2fx %6.2fx   %s\n", s.what, s.time, s.cpu, s.memory,
+                    std::max({s.time, s.cpu, s.memory}) <= goal ? "met" : "NOT met");
 
     compareCorrections(scratch, lines, runs);
     malformedLinesMemory(scratch, lines, runs);

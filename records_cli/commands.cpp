@@ -226,7 +226,8 @@ int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std:
         FolderReading done;
         FolderCorrections corrected;
         const std::size_t before = events.size();
-        passFolder(folders[f], f, numbers, copies, events, done, corrected, {nullptr, wait, true});
+        passFolder(folders[f], f, numbers, copies, events, done, corrected,
+                   {nullptr, wait, true, f + 1 < folders.size()});
         // Only the list's check, which sees every folder, needs the events.
         if (!staff)
             events.resize(before);

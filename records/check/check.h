@@ -40,26 +40,37 @@ struct RecordKey {
 template <class Visit>
 void forEachRecord(const RecordFolder& folder, Visit visit)
 {
-    std::array<std::span<const Stamp>, 3> rest;
-    for (std::size_t c = 0; c < 3; ++c)
-        rest[c] = *folder.copies[c].stamps;
+    // Each head's key is made once a record: a walk over copies that
+    // differ takes a few million of them.
+    std::array<const Stamp*, 3> at{};
+    std::array<const Stamp*, 3> end{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        at[c] = folder.copies[c].stamps->data();
+        end[c] = at[c] + folder.copies[c].stamps->size();
+    }
     for (;;) {
         // The smallest record at the head of any copy.
-        const std::span<const Stamp>* first = nullptr;
-        for (const std::span<const Stamp>& stamps : rest)
-            if (!stamps.empty()
-                && (first == nullptr || RecordKey(stamps.front()) < RecordKey(first->front())))
-                first = &stamps;
+        std::array<RecordKey, 3> heads{RecordKey(Stamp{}), RecordKey(Stamp{}), RecordKey(Stamp{})};
+        const RecordKey* first = nullptr;
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (at[c] == end[c])
+                continue;
+            heads[c] = RecordKey(*at[c]);
+            if (first == nullptr || heads[c] < *first)
+                first = &heads[c];
+        }
         if (first == nullptr)
             return;
-        const RecordKey record(first->front());
+        const RecordKey record = *first;
         std::array<std::span<const Stamp>, 3> held;
         for (std::size_t c = 0; c < 3; ++c) {
-            std::size_t end = 0;
-            while (end < rest[c].size() && RecordKey(rest[c][end]) == record)
-                ++end;
-            held[c] = rest[c].first(end);
-            rest[c] = rest[c].subspan(end);
+            if (at[c] == end[c] || heads[c] != record)
+                continue;
+            const Stamp* past = at[c] + 1;
+            while (past != end[c] && RecordKey(*past) == record)
+                ++past;
+            held[c] = std::span<const Stamp>(at[c], past);
+            at[c] = past;
         }
         visit(held);
     }

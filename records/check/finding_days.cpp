@@ -32,6 +32,8 @@ std::optional<std::int64_t> readableDay(const std::string& shown)
 std::vector<DateRange> badLineDays(const RecordCopy& copy)
 {
     const std::vector<BadLine>& bad = copy.badLines; // in file order
+    if (bad.empty())
+        return {}; // no walk over a million records for nothing
     struct Near {
         std::uint32_t line = 0;
         std::optional<std::int64_t> day;

@@ -62,7 +62,7 @@ bool passFolder(const std::filesystem::path& folder, std::size_t index, NumberTa
             return false;
         done.check = findFaults(records, numbers);
         refuseFolderWithoutRecords(records);
-        done.error = copies.add(records, numbers);
+        done.error = copies.add(records, numbers, steps.moreFolders);
         if (!done.error.empty())
             return true;
         if (!go(ReadingStage::Collecting))
@@ -109,7 +109,7 @@ std::optional<TimesheetReading> readTimesheet(const std::vector<std::filesystem:
         FolderReading& done = reading.folders.emplace_back();
         FolderCorrections corrected;
         const FolderSteps steps{[&](ReadingStage what) { return stage(f, what); }, locks,
-                                withCorrections};
+                                withCorrections, f + 1 < folders.size()};
         if (!passFolder(folders[f], f, numbers, copies, events, done, corrected, steps))
             return std::nullopt;
         correctionsFile = correctionsFile || corrected.file.exists;

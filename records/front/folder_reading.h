@@ -69,6 +69,7 @@ struct FolderSteps {
     std::function<bool(ReadingStage stage)> stage; // asked as each stage begins; false stops
     LockWaiting locks;
     bool withCorrections = true;
+    bool moreFolders = true; // folders still to come, to be compared with this one
 };
 bool passFolder(const std::filesystem::path& folder, std::size_t index, NumberTable& numbers,
                 CopyFinder& copies, std::vector<Event>& events, FolderReading& done,

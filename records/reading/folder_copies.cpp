@@ -1,54 +1,91 @@
 #include "records/reading/folder_copies.h"
 
 #include <algorithm>
-#include <functional>
+#include <span>
 #include <string_view>
 
 namespace stampora::records {
 namespace {
 
-// splitmix64's finaliser: spreads the fields' bits over the whole hash.
-std::uint64_t mixed(std::uint64_t x)
+// A stamp's day, minute and kind in one word that orders as they do.
+std::uint64_t momentOf(const Stamp& s)
 {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
+    return std::uint64_t{static_cast<std::uint32_t>(s.day) ^ 0x80000000U} << 32
+        | std::uint64_t{s.minuteOfDay} << 8 | static_cast<std::uint64_t>(*s.kind);
 }
 
 } // namespace
 
 FolderStamps::FolderStamps(const RecordFolder& folder, const NumberTable& numbers)
 {
-    // Copies of the same bytes share one list: hashed once.
-    std::vector<const std::vector<Stamp>*> lists;
+    // Copies of the same bytes share one list: taken once.
+    std::vector<std::span<const Stamp>> lists;
+    std::size_t most = 0;
     for (const RecordCopy& copy : folder.copies)
-        if (std::find(lists.begin(), lists.end(), copy.stamps.get()) == lists.end())
-            lists.push_back(copy.stamps.get());
-    std::vector<std::uint64_t> numberHashes(numbers.size());
-    for (std::uint32_t n = 0; n < numbers.size(); ++n)
-        numberHashes[n] = std::hash<std::string_view>{}(numbers.text(n));
-    for (const std::vector<Stamp>* stamps : lists)
-        for (const Stamp& s : *stamps)
-            if (!s.empty())
-                hashes_.push_back(mixed(numberHashes[s.number]
-                                        ^ mixed(std::uint64_t(std::uint32_t(s.day)) << 20
-                                                | std::uint64_t{s.minuteOfDay} << 4
-                                                | static_cast<std::uint64_t>(*s.kind))));
-    std::sort(hashes_.begin(), hashes_.end());
-    hashes_.erase(std::unique(hashes_.begin(), hashes_.end()), hashes_.end());
+        if (std::none_of(lists.begin(), lists.end(), [&](std::span<const Stamp> list) {
+                return list.data() == copy.stamps->data();
+            })) {
+            lists.emplace_back(*copy.stamps);
+            most += copy.stamps->size();
+        }
+    // Pages reserved and not filled cost nothing.
+    moments_.reserve(most);
+    // Each list stands by number, and within a number by day, minute and
+    // kind: a number's stamps in every list are merged as they come, with
+    // no sort of the whole.
+    for (;;) {
+        const std::span<const Stamp>* next = nullptr;
+        for (const std::span<const Stamp>& list : lists)
+            if (!list.empty() && (next == nullptr || list.front().number < next->front().number))
+                next = &list;
+        if (next == nullptr)
+            break;
+        const std::uint32_t number = next->front().number;
+        const auto begin = static_cast<std::ptrdiff_t>(moments_.size());
+        for (std::span<const Stamp>& list : lists) {
+            std::size_t end = 0;
+            while (end < list.size() && list[end].number == number)
+                ++end;
+            const auto from = static_cast<std::ptrdiff_t>(moments_.size());
+            for (const Stamp& s : list.first(end))
+                if (!s.empty())
+                    moments_.push_back(momentOf(s));
+            std::inplace_merge(moments_.begin() + begin, moments_.begin() + from, moments_.end());
+            list = list.subspan(end);
+        }
+        moments_.erase(std::unique(moments_.begin() + begin, moments_.end()), moments_.end());
+        if (moments_.size() > static_cast<std::size_t>(begin))
+            runs_.push_back({numbers.text(number), static_cast<std::size_t>(begin), moments_.size()});
+    }
+    std::sort(runs_.begin(), runs_.end(),
+              [](const Run& a, const Run& b) { return a.number < b.number; });
+}
+
+const FolderStamps::Run* FolderStamps::runOf(const std::string& number) const
+{
+    const auto run = std::lower_bound(runs_.begin(), runs_.end(), number,
+                                      [](const Run& r, const std::string& n) { return r.number < n; });
+    return run == runs_.end() || run->number != number ? nullptr : &*run;
 }
 
 bool FolderStamps::within(const FolderStamps& other) const
 {
-    // The bounds first: two clocks' folders part there at once.
-    if (empty() || size() > other.size() || hashes_.front() < other.hashes_.front()
-        || hashes_.back() > other.hashes_.back()
-        || !std::binary_search(other.hashes_.begin(), other.hashes_.end(), hashes_.front()))
+    // The counts first: two clocks' folders mostly part there at once.
+    if (empty() || size() > other.size() || runs_.size() > other.runs_.size())
         return false;
-    return std::includes(other.hashes_.begin(), other.hashes_.end(), hashes_.begin(),
-                         hashes_.end());
+    for (const Run& run : runs_) {
+        const Run* theirs = other.runOf(run.number);
+        if (theirs == nullptr || run.end - run.begin > theirs->end - theirs->begin)
+            return false;
+        const auto ours = moments_.begin();
+        const auto their = other.moments_.begin();
+        if (!std::includes(their + static_cast<std::ptrdiff_t>(theirs->begin),
+                           their + static_cast<std::ptrdiff_t>(theirs->end),
+                           ours + static_cast<std::ptrdiff_t>(run.begin),
+                           ours + static_cast<std::ptrdiff_t>(run.end)))
+            return false;
+    }
+    return true;
 }
 
 bool sameStamps(const FolderStamps& a, const FolderStamps& b)
@@ -56,13 +93,15 @@ bool sameStamps(const FolderStamps& a, const FolderStamps& b)
     return a.within(b) || b.within(a);
 }
 
-std::string CopyFinder::add(const RecordFolder& folder, const NumberTable& numbers)
+std::string CopyFinder::add(const RecordFolder& folder, const NumberTable& numbers, bool more)
 {
+    if (seen_.empty() && !more)
+        return {};
     FolderStamps stamps(folder, numbers);
     for (const auto& [earlier, theirs] : seen_)
         if (sameStamps(stamps, theirs))
             return copyOfFolderText(folder.directory, earlier);
-    if (!stamps.empty())
+    if (more && !stamps.empty())
         seen_.emplace_back(folder.directory, std::move(stamps));
     return {};
 }

@@ -18,20 +18,31 @@
 namespace stampora::records {
 
 // The distinct stamps of a folder's copies together (empty records left
-// out), each as a hash of what it records: the number as written, the day,
-// the minute and the kind. Eight bytes a stamp.
+// out): for each number as written, its day, minute and kind in one word
+// that orders as they do. Eight bytes a stamp, taken in one pass over the
+// copies' stamps, which already stand in that order within each number.
 class FolderStamps {
 public:
     FolderStamps() = default;
     FolderStamps(const RecordFolder& folder, const NumberTable& numbers);
 
-    bool empty() const { return hashes_.empty(); }
-    std::size_t size() const { return hashes_.size(); }
+    bool empty() const { return moments_.empty(); }
+    std::size_t size() const { return moments_.size(); }
     // Every stamp of this folder is one of `other`'s, and there is one.
     bool within(const FolderStamps& other) const;
 
 private:
-    std::vector<std::uint64_t> hashes_; // sorted, distinct
+    // One number's stamps: moments_[begin, end).
+    struct Run {
+        std::string number;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    // The run of `number`, or nothing.
+    const Run* runOf(const std::string& number) const;
+
+    std::vector<Run> runs_;                 // by number's text
+    std::vector<std::uint64_t> moments_;    // ascending within each run, distinct
 };
 
 // One holds the same stamps as the other: all of one's are the other's.
@@ -43,7 +54,10 @@ public:
     // Empty when `folder` holds stamps of its own, which are then kept to
     // compare the next folders with; otherwise why it is refused, naming
     // the folder read earlier that it is a copy of (or that is its copy).
-    std::string add(const RecordFolder& folder, const NumberTable& numbers);
+    // Without `more` folders to come, its stamps are not kept, and are not
+    // even taken when there is none to compare them with: a single folder
+    // costs nothing here.
+    std::string add(const RecordFolder& folder, const NumberTable& numbers, bool more = true);
 
 private:
     std::vector<std::pair<std::filesystem::path, FolderStamps>> seen_;
