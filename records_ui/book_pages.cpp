@@ -64,45 +64,51 @@ private:
     QRectF area_;
 };
 
-// A table of lines of type T under N headers: each line's texts, and the
-// shade it is drawn with, if any.
-template <std::size_t N, class T>
+// A table of lines of type T: its titles, each line's texts, whether each
+// column lines up on the right, and the shade a line is drawn with, if any.
+template <class T>
 struct Table {
-    const std::array<std::string_view, N>& headers;
+    std::span<const std::string_view> headers;
     std::span<const T> lines;
-    const std::array<std::string, N>& (*cells)(const T&);
+    const std::vector<std::string>& (*cells)(const T&);
+    std::vector<bool> right;
     std::optional<QColor> (*shade)(const T&) = nullptr;
 };
 
-const std::array<std::string, rec::bookHeaders.size()>& dayCells(const rec::BookDay& day)
-{
-    return day.texts;
-}
+const std::vector<std::string>& dayCells(const rec::BookDay& day) { return day.texts; }
 
-const std::array<std::string, rec::bookTotalColumns>& totalCells(const rec::BookTotal& total)
-{
-    return total.texts;
-}
+const std::vector<std::string>& totalCells(const rec::BookTotal& total) { return total.texts; }
 
-const std::array<std::string, rec::bookCorrectionHeaders.size()>& correctionCells(
-    const rec::BookCorrection& correction)
+const std::vector<std::string>& correctionCells(const rec::BookCorrection& correction)
 {
     return correction.texts;
 }
 
+// Which columns of a table line up on the right.
+template <class Row>
+std::vector<bool> rightColumns(rec::Columns<Row> columns, bool underOnly = false)
+{
+    std::vector<bool> right;
+    for (const rec::Column<Row>& column : columns)
+        if (!underOnly || !column.under.empty())
+            right.push_back(column.align == rec::Align::Right);
+    return right;
+}
+
 // A table's columns: each as wide as its widest text, all shrunk together
 // when they would not fit the page.
-template <std::size_t N, class T>
-std::array<double, N> columnWidths(const Page& page, QPaintDevice* device, const QFont& font,
-                                   const Table<N, T>& table, double widthMm, bool fill)
+template <class T>
+std::vector<double> columnWidths(const Page& page, QPaintDevice* device, const QFont& font,
+                                 const Table<T>& table, double widthMm, bool fill)
 {
     const QFontMetricsF metrics(font, device);
     const double padMm = 3.0;
-    std::array<double, N> widths{};
-    for (std::size_t c = 0; c < N; ++c)
+    const std::size_t n = table.headers.size();
+    std::vector<double> widths(n);
+    for (std::size_t c = 0; c < n; ++c)
         widths[c] = metrics.horizontalAdvance(text(table.headers[c]));
     for (const T& line : table.lines)
-        for (std::size_t c = 0; c < N; ++c)
+        for (std::size_t c = 0; c < n; ++c)
             widths[c] = std::max(widths[c], metrics.horizontalAdvance(text(table.cells(line)[c])));
     double total = 0;
     for (double& w : widths) {
@@ -114,28 +120,27 @@ std::array<double, N> columnWidths(const Page& page, QPaintDevice* device, const
             w *= widthMm / total;
     } else if (fill) {
         // The room left goes to the last column (注意).
-        widths[N - 1] += widthMm - total;
+        widths[n - 1] += widthMm - total;
     }
     return widths;
 }
 
 // Rows of a table with a header row: a grid, the header shaded, each cell
 // padded, figures on the right.
-template <std::size_t N, class T>
+template <class T>
 double drawTable(Page& page, double x, double y, double rowMm, const QFont& font,
-                 const std::array<double, N>& widths, const Table<N, T>& table,
-                 std::size_t firstFigure, std::size_t lastFigure)
+                 const std::vector<double>& widths, const Table<T>& table)
 {
     QPainter& p = page.painter();
     const auto line = [&](double top, const auto& cells, bool header, std::optional<QColor> shade) {
         double left = x;
-        for (std::size_t c = 0; c < N; ++c) {
+        for (std::size_t c = 0; c < widths.size(); ++c) {
             const QRectF cell = page.rect(left, top, widths[c], rowMm);
             if (shade)
                 p.fillRect(cell, *shade);
             p.setPen(QPen(Qt::black, page.px(0.15)));
             p.drawRect(cell);
-            const bool right = !header && c >= firstFigure && c <= lastFigure;
+            const bool right = !header && table.right[c];
             page.write(cell.adjusted(page.px(1.0), 0, -page.px(1.0), 0), text(cells[c]), font,
                        (header ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft)
                            | Qt::AlignVCenter);
@@ -232,13 +237,15 @@ void paintCorrections(Page& page, QPaintDevice* device, const BookPage& at, doub
                    Qt::AlignLeft | Qt::AlignVCenter);
         return;
     }
-    const Table<rec::bookCorrectionHeaders.size(), rec::BookCorrection> corrections{
-        rec::bookCorrectionHeaders, at.book->corrections, correctionCells};
+    // Texts, on the left as the workbook's are.
+    const Table<rec::BookCorrection> corrections{
+        at.book->correctionTitles, at.book->corrections, correctionCells,
+        std::vector<bool>(at.book->correctionTitles.size(), false)};
     // Beside the seals' boxes, bottom right.
     const auto widths = columnWidths(page, device, cellFont, corrections,
                                      width - 20 - sealBoxMm * static_cast<double>(rec::sealBoxes.size()) - 4,
                                      false);
-    drawTable(page, 20, y, at.rowMm, cellFont, widths, corrections, 1, 0);
+    drawTable(page, 20, y, at.rowMm, cellFont, widths, corrections);
 }
 
 // The boxes for the seals that confirm the book, bottom right: the
@@ -271,10 +278,10 @@ void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y,
     y += 4.0;
     page.write(page.rect(0, y, 20, at.rowMm), QStringLiteral("合計"),
                page.font(cellFont.pointSizeF(), true), Qt::AlignLeft | Qt::AlignVCenter);
-    const Table<rec::bookTotalColumns, rec::BookTotal> totals{
-        rec::bookTotalHeaders, at.book->totals, totalCells};
+    const Table<rec::BookTotal> totals{at.book->totalTitles, at.book->totals, totalCells,
+                                       rightColumns(at.book->tables.totals, true)};
     const auto widths = columnWidths(page, device, cellFont, totals, width - 20, false);
-    y = drawTable(page, 20, y, at.rowMm, cellFont, widths, totals, 1, rec::bookTotalColumns - 1);
+    y = drawTable(page, 20, y, at.rowMm, cellFont, widths, totals);
     if (at.book->showsCorrections)
         paintCorrections(page, device, at, y + 2.0, cellFont);
     paintSeals(page, width);
@@ -282,13 +289,14 @@ void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y,
 
 } // namespace
 
-BookLayout layBookPages(const rec::Timesheet& sheet, double heightMm, std::optional<std::uint32_t> only)
+BookLayout layBookPages(const rec::Timesheet& sheet, double heightMm, std::optional<std::uint32_t> only,
+                        const rec::SheetTables& tables)
 {
     BookLayout layout;
     if (only)
-        layout.books.push_back(rec::attendanceBookOf(sheet, *only));
+        layout.books.push_back(rec::attendanceBookOf(sheet, *only, tables));
     else
-        layout.books = rec::attendanceBooks(sheet);
+        layout.books = rec::attendanceBooks(sheet, tables);
     for (const rec::AttendanceBook& book : layout.books) {
         double rowMm = longestRowMm;
         const std::vector<std::size_t> counts = pageLines(book, heightMm, rowMm);
@@ -317,13 +325,14 @@ void setUpBookPage(QPagedPaintDevice& device)
 }
 
 int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timesheet& sheet,
-               std::optional<std::uint32_t> only)
+               std::optional<std::uint32_t> only, const rec::SheetTables& tables)
 {
     Page page(painter, device);
-    const BookLayout layout = layBookPages(sheet, page.heightMm(), only);
+    const BookLayout layout = layBookPages(sheet, page.heightMm(), only, tables);
     const double width = page.widthMm();
     const rec::AttendanceBook* book = nullptr;
-    std::array<double, rec::bookHeaders.size()> widths{};
+    std::vector<std::string_view> titles;
+    std::vector<double> widths;
     int pageNumber = 0;
     for (const BookPage& at : layout.pages) {
         const double points = std::clamp(at.rowMm * 1.45, 6.5, 8.5);
@@ -331,8 +340,8 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
         // The columns fit the whole book's texts, alike on each of its pages.
         if (at.book != book) {
             book = at.book;
-            const Table<rec::bookHeaders.size(), rec::BookDay> all{rec::bookHeaders, book->days,
-                                                                   dayCells, lineShade};
+            titles = rec::columnTitles(book->tables.bookDays);
+            const Table<rec::BookDay> all{titles, book->days, dayCells, {}, lineShade};
             widths = columnWidths(page, &device, cellFont, all, width, true);
         }
         if (pageNumber > 0)
@@ -341,9 +350,9 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
         paintHeading(page, at);
         double y = titleMm;
         if (!at.days.empty()) {
-            const Table<rec::bookHeaders.size(), rec::BookDay> days{rec::bookHeaders, at.days,
-                                                                    dayCells, lineShade};
-            y = drawTable(page, 0, y, at.rowMm, cellFont, widths, days, 4, 9);
+            const Table<rec::BookDay> days{titles, at.days, dayCells,
+                                           rightColumns(book->tables.bookDays), lineShade};
+            y = drawTable(page, 0, y, at.rowMm, cellFont, widths, days);
         }
         if (at.last)
             paintTotals(page, &device, at, y, cellFont);
