@@ -145,16 +145,17 @@ private slots:
         const stampora::testing::ProgramResult read =
             stampora::testing::runProgram({STAMPORA_PYTHON, STAMPORA_READ_XLSX, book.string()});
         QCOMPARE(read.status, 0);
-        // 集計's header row is its fourth; 36協定's too. On the book, the
-        // days' header is the third, 11/02 the fifth row, and the 合計's
-        // header and its month below the 30 days and a blank row.
+        // 集計's header row is its fourth; 36協定's too, its rows from April,
+        // the agreement year's first month, November the twelfth. On the
+        // book, the days' header is the third, 11/02 the fifth row, and the
+        // 合計's header and its month below the 30 days and a blank row.
         for (const char* expected :
              {"明細\tM1\ttext 遅刻 [General]", "明細\tM2\tduration 30min [[h]:mm]",
               "明細\tM3\tduration 0min [[h]:mm]", "集計\tQ4\ttext 勤務分 [General]",
-              "集計\tQ5\tnumber 950 [General]", "36協定\tJ4\ttext 記録 [General]",
-              "36協定\tJ5\ttext 記録あり [General]", "7\tL3\ttext 遅刻 [General]",
+              "集計\tQ5\tnumber 1000 [General]", "36協定\tJ4\ttext 記録 [General]",
+              "36協定\tJ12\ttext 記録あり [General]", "7\tL3\ttext 遅刻 [General]",
               "7\tL5\tduration 30min [[h]:mm]", "7\tL36\ttext 勤務分 [General]",
-              "7\tL37\tnumber 950 [General]"})
+              "7\tL37\tnumber 1000 [General]"})
             QVERIFY2(read.out.find(std::string(expected) + "\n") != std::string::npos,
                      (std::string(expected) + "\n" + read.out).c_str());
     }
@@ -177,7 +178,7 @@ private slots:
         TextModel totals(totalRows);
         totals.change([&] { totalRows.show(reading); });
         QCOMPARE(title(totals, 16), QStringLiteral("勤務分"));
-        QCOMPARE(cell(totals, 0, 16), QStringLiteral("950"));
+        QCOMPARE(cell(totals, 0, 16), QStringLiteral("1000"));
         QVERIFY(right(totals, 0, 16));
 
         BookRows bookRows(added.days);
@@ -191,7 +192,7 @@ private slots:
         TextModel bookTotals(bookTotalRows);
         bookTotals.change([&] { bookTotalRows.show(reading, reading->sheet->people.front()); });
         QCOMPARE(title(bookTotals, 9), QStringLiteral("勤務分"));
-        QCOMPARE(cell(bookTotals, 0, 9), QStringLiteral("950"));
+        QCOMPARE(cell(bookTotals, 0, 9), QStringLiteral("1000"));
     }
 
     void printedPage()
@@ -212,7 +213,7 @@ private slots:
         if (text.status == 127)
             QSKIP("pdftotext is not installed");
         QCOMPARE(text.status, 0);
-        for (const char* expected : {"遅刻", "0:30", "勤務分", "950"})
+        for (const char* expected : {"遅刻", "0:30", "勤務分", "1000"})
             QVERIFY2(text.out.find(expected) != std::string::npos, (std::string(expected) + "\n" + text.out).c_str());
     }
 };
