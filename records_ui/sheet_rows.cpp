@@ -1,12 +1,10 @@
 #include "records_ui/sheet_rows.h"
 
-#include "core/record_journal.h"
 #include "records/sheets/attendance_book.h"
 #include "records/sheets/cell_texts.h"
 #include "records/figures/timesheet.h"
 #include "records/base/calendar.h"
 #include "records/base/number_search.h"
-#include "records/front/finding_words.h"
 #include "records/sheets/table_shades.h"
 #include "records_ui/qt_dates.h"
 #include "records_ui/qt_text.h"
