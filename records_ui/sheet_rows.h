@@ -1,9 +1,9 @@
 #pragma once
 
-// The window's tables as row sources for TextModel: every column, its
-// title, its cells' texts and its alignment, comes from the records
-// library's column tables (records/sheets/columns/), and the check's
-// findings from the library too; these only say which rows there are.
+// The window's tables of the timesheet as row sources for TextModel: every
+// column, its title, its cells' texts and its alignment, comes from the
+// records library's column tables (records/sheets/columns/); these only say
+// which rows there are.
 #include "records/sheets/attendance_book.h"
 #include "records/sheets/cell_texts.h"
 #include "records/sheets/columns/sheet_tables.h"

@@ -27,7 +27,7 @@ inline constexpr std::array<std::string_view, 2> sealBoxes{"本人", "責任者"
 struct BookDay {
     BookLine line;
     std::vector<std::string> texts; // under the book's day columns
-    bool dayOff = false;                                // the legal day off, shaded
+    bool dayOff = false;            // the legal day off, shaded
 };
 
 // A month's totals, the figures for the sheet's cells and their texts.
@@ -40,8 +40,8 @@ struct BookTotal {
 // A correction of the number's stamps, listed under the totals so that
 // whoever seals the book sees it.
 struct BookCorrection {
-    std::int64_t minute = 0;                                   // its 日時
-    std::vector<std::string> texts;  // under AttendanceBook::correctionTitles
+    std::int64_t minute = 0;        // its 日時
+    std::vector<std::string> texts; // under AttendanceBook::correctionTitles
 };
 
 struct AttendanceBook {
