@@ -3,6 +3,7 @@
 #include "records/sheets/cell_texts.h"
 #include "records/base/output_file.h"
 #include "records/sheets/table_shades.h"
+#include "records_pages/page_table.h"
 #include "records_pages/qt_text.h"
 
 #include <QBuffer>
@@ -27,132 +28,13 @@ namespace {
 
 constexpr double marginMm = 12.0;
 
-// Lengths in millimetres on the page, turned into the device's pixels.
-class Page {
-public:
-    Page(QPainter& painter, QPagedPaintDevice& device)
-        : painter_(painter),
-          perMm_(device.logicalDpiY() / 25.4),
-          area_(0, 0, device.width(), device.height())
-    {
-    }
+const std::vector<std::string>& dayCells(const rec::BookDay& day) { return day.texts; }
 
-    double px(double mm) const { return mm * perMm_; }
-    double widthMm() const { return area_.width() / perMm_; }
-    double heightMm() const { return area_.height() / perMm_; }
-    QRectF rect(double x, double y, double w, double h) const { return {px(x), px(y), px(w), px(h)}; }
-    QPainter& painter() { return painter_; }
+const std::vector<std::string>& totalCells(const rec::BookTotal& total) { return total.texts; }
 
-    QFont font(double points, bool bold = false) const
-    {
-        QFont f(QStringLiteral("IPAGothic"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        return f;
-    }
-
-    void write(const QRectF& box, const QString& s, const QFont& font, int flags)
-    {
-        painter_.setFont(font);
-        const QFontMetricsF metrics(font, painter_.device());
-        // Never past its box: a text too long is cut with an ellipsis.
-        painter_.drawText(box, flags | Qt::TextSingleLine,
-                          metrics.elidedText(s, Qt::ElideRight, box.width()));
-    }
-
-private:
-    QPainter& painter_;
-    double perMm_ = 1.0;
-    QRectF area_;
-};
-
-// A table of lines of type T under N headers: each line's texts, and the
-// shade it is drawn with, if any.
-template <std::size_t N, class T>
-struct Table {
-    const std::array<std::string_view, N>& headers;
-    std::span<const T> lines;
-    const std::array<std::string, N>& (*cells)(const T&);
-    std::optional<QColor> (*shade)(const T&) = nullptr;
-};
-
-const std::array<std::string, rec::bookHeaders.size()>& dayCells(const rec::BookDay& day)
-{
-    return day.texts;
-}
-
-const std::array<std::string, rec::bookTotalColumns>& totalCells(const rec::BookTotal& total)
-{
-    return total.texts;
-}
-
-const std::array<std::string, rec::bookCorrectionHeaders.size()>& correctionCells(
-    const rec::BookCorrection& correction)
+const std::vector<std::string>& correctionCells(const rec::BookCorrection& correction)
 {
     return correction.texts;
-}
-
-// A table's columns: each as wide as its widest text, all shrunk together
-// when they would not fit the page.
-template <std::size_t N, class T>
-std::array<double, N> columnWidths(const Page& page, QPaintDevice* device, const QFont& font,
-                                   const Table<N, T>& table, double widthMm, bool fill)
-{
-    const QFontMetricsF metrics(font, device);
-    const double padMm = 3.0;
-    std::array<double, N> widths{};
-    for (std::size_t c = 0; c < N; ++c)
-        widths[c] = metrics.horizontalAdvance(text(table.headers[c]));
-    for (const T& line : table.lines)
-        for (std::size_t c = 0; c < N; ++c)
-            widths[c] = std::max(widths[c], metrics.horizontalAdvance(text(table.cells(line)[c])));
-    double total = 0;
-    for (double& w : widths) {
-        w = w / page.px(1.0) + padMm;
-        total += w;
-    }
-    if (total > widthMm) {
-        for (double& w : widths)
-            w *= widthMm / total;
-    } else if (fill) {
-        // The room left goes to the last column (注意).
-        widths[N - 1] += widthMm - total;
-    }
-    return widths;
-}
-
-// Rows of a table with a header row: a grid, the header shaded, each cell
-// padded, figures on the right.
-template <std::size_t N, class T>
-double drawTable(Page& page, double x, double y, double rowMm, const QFont& font,
-                 const std::array<double, N>& widths, const Table<N, T>& table,
-                 std::size_t firstFigure, std::size_t lastFigure)
-{
-    QPainter& p = page.painter();
-    const auto line = [&](double top, const auto& cells, bool header, std::optional<QColor> shade) {
-        double left = x;
-        for (std::size_t c = 0; c < N; ++c) {
-            const QRectF cell = page.rect(left, top, widths[c], rowMm);
-            if (shade)
-                p.fillRect(cell, *shade);
-            p.setPen(QPen(Qt::black, page.px(0.15)));
-            p.drawRect(cell);
-            const bool right = !header && c >= firstFigure && c <= lastFigure;
-            page.write(cell.adjusted(page.px(1.0), 0, -page.px(1.0), 0), text(cells[c]), font,
-                       (header ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft)
-                           | Qt::AlignVCenter);
-            left += widths[c];
-        }
-    };
-    line(y, table.headers, true, QColor::fromRgb(rec::headerShade));
-    y += rowMm;
-    for (const T& row : table.lines) {
-        line(y, table.cells(row), false,
-             table.shade != nullptr ? table.shade(row) : std::nullopt);
-        y += rowMm;
-    }
-    return y;
 }
 
 // The heights of a page's parts, in millimetres.
@@ -235,13 +117,15 @@ void paintCorrections(Page& page, QPaintDevice* device, const BookPage& at, doub
                    Qt::AlignLeft | Qt::AlignVCenter);
         return;
     }
-    const Table<rec::bookCorrectionHeaders.size(), rec::BookCorrection> corrections{
-        rec::bookCorrectionHeaders, at.book->corrections, correctionCells};
+    // Texts, on the left as the workbook's are.
+    const Table<rec::BookCorrection> corrections{
+        at.book->correctionTitles, at.book->corrections, correctionCells,
+        std::vector<bool>(at.book->correctionTitles.size(), false)};
     // Beside the seals' boxes, bottom right.
     const auto widths = columnWidths(page, device, cellFont, corrections,
                                      width - 20 - sealBoxMm * static_cast<double>(rec::sealBoxes.size()) - 4,
                                      false);
-    drawTable(page, 20, y, at.rowMm, cellFont, widths, corrections, 1, 0);
+    drawTable(page, 20, y, at.rowMm, cellFont, widths, corrections);
 }
 
 // The boxes for the seals that confirm the book, bottom right: the
@@ -274,10 +158,10 @@ void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y,
     y += 4.0;
     page.write(page.rect(0, y, 20, at.rowMm), QStringLiteral("合計"),
                page.font(cellFont.pointSizeF(), true), Qt::AlignLeft | Qt::AlignVCenter);
-    const Table<rec::bookTotalColumns, rec::BookTotal> totals{
-        rec::bookTotalHeaders, at.book->totals, totalCells};
+    const Table<rec::BookTotal> totals{at.book->totalTitles, at.book->totals, totalCells,
+                                       rightColumns(at.book->tables.totals, true)};
     const auto widths = columnWidths(page, device, cellFont, totals, width - 20, false);
-    y = drawTable(page, 20, y, at.rowMm, cellFont, widths, totals, 1, rec::bookTotalColumns - 1);
+    y = drawTable(page, 20, y, at.rowMm, cellFont, widths, totals);
     if (at.book->showsCorrections)
         paintCorrections(page, device, at, y + 2.0, cellFont);
     paintSeals(page, width);
@@ -285,13 +169,14 @@ void paintTotals(Page& page, QPaintDevice* device, const BookPage& at, double y,
 
 } // namespace
 
-BookLayout layBookPages(const rec::Timesheet& sheet, double heightMm, std::optional<std::uint32_t> only)
+BookLayout layBookPages(const rec::Timesheet& sheet, double heightMm, std::optional<std::uint32_t> only,
+                        const rec::SheetTables& tables)
 {
     BookLayout layout;
     if (only)
-        layout.books.push_back(rec::attendanceBookOf(sheet, *only));
+        layout.books.push_back(rec::attendanceBookOf(sheet, *only, tables));
     else
-        layout.books = rec::attendanceBooks(sheet);
+        layout.books = rec::attendanceBooks(sheet, tables);
     for (const rec::AttendanceBook& book : layout.books) {
         double rowMm = longestRowMm;
         const std::vector<std::size_t> counts = pageLines(book, heightMm, rowMm);
@@ -320,13 +205,14 @@ void setUpBookPage(QPagedPaintDevice& device)
 }
 
 int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timesheet& sheet,
-               std::optional<std::uint32_t> only)
+               std::optional<std::uint32_t> only, const rec::SheetTables& tables)
 {
     Page page(painter, device);
-    const BookLayout layout = layBookPages(sheet, page.heightMm(), only);
+    const BookLayout layout = layBookPages(sheet, page.heightMm(), only, tables);
     const double width = page.widthMm();
     const rec::AttendanceBook* book = nullptr;
-    std::array<double, rec::bookHeaders.size()> widths{};
+    std::vector<std::string_view> titles;
+    std::vector<double> widths;
     int pageNumber = 0;
     for (const BookPage& at : layout.pages) {
         const double points = std::clamp(at.rowMm * 1.45, 6.5, 8.5);
@@ -334,8 +220,8 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
         // The columns fit the whole book's texts, alike on each of its pages.
         if (at.book != book) {
             book = at.book;
-            const Table<rec::bookHeaders.size(), rec::BookDay> all{rec::bookHeaders, book->days,
-                                                                   dayCells, lineShade};
+            titles = rec::columnTitles(book->tables.bookDays);
+            const Table<rec::BookDay> all{titles, book->days, dayCells, {}, lineShade};
             widths = columnWidths(page, &device, cellFont, all, width, true);
         }
         if (pageNumber > 0)
@@ -344,9 +230,9 @@ int paintBooks(QPainter& painter, QPagedPaintDevice& device, const rec::Timeshee
         paintHeading(page, at);
         double y = titleMm;
         if (!at.days.empty()) {
-            const Table<rec::bookHeaders.size(), rec::BookDay> days{rec::bookHeaders, at.days,
-                                                                    dayCells, lineShade};
-            y = drawTable(page, 0, y, at.rowMm, cellFont, widths, days, 4, 9);
+            const Table<rec::BookDay> days{titles, at.days, dayCells,
+                                           rightColumns(book->tables.bookDays), lineShade};
+            y = drawTable(page, 0, y, at.rowMm, cellFont, widths, days);
         }
         if (at.last)
             paintTotals(page, &device, at, y, cellFont);

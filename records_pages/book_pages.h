@@ -47,8 +47,10 @@ struct BookLayout {
 
 // Lays out the books of every employee with rows on pages `heightMm` tall
 // (within their margins), or of `only` that employee.
+// The columns are those of `tables`.
 BookLayout layBookPages(const stampora::records::Timesheet& sheet, double heightMm,
-                        std::optional<std::uint32_t> only = std::nullopt);
+                        std::optional<std::uint32_t> only = std::nullopt,
+                        const stampora::records::SheetTables& tables = {});
 
 // The shade a line of days is drawn with, if any: the legal day off's.
 std::optional<QColor> lineShade(const stampora::records::BookDay& day);
@@ -60,7 +62,8 @@ void setUpBookPage(QPagedPaintDevice& device);
 // on pages of `device`, which the painter is already drawing on. Returns the
 // number of pages drawn.
 int paintBooks(QPainter& painter, QPagedPaintDevice& device, const stampora::records::Timesheet& sheet,
-               std::optional<std::uint32_t> only = std::nullopt);
+               std::optional<std::uint32_t> only = std::nullopt,
+               const stampora::records::SheetTables& tables = {});
 
 // The page, counted from 1, on which paintBooks of everyone starts the book
 // of `number` on `device`; 1 when it has none.

@@ -7,6 +7,17 @@
 
 namespace rec = stampora::records;
 
+CorrectionRows::CorrectionRows(rec::Columns<rec::Correction> columns)
+    : columns_(columns), titles_(rec::columnTitles(columns))
+{
+    titles_.push_back("フォルダ");
+}
+
+int CorrectionRows::numberColumn() const
+{
+    return static_cast<int>(rec::columnPlace(columns_, "社員番号"));
+}
+
 void CorrectionRows::show(const Reading& reading)
 {
     reading_ = reading;
@@ -24,21 +35,13 @@ void CorrectionRows::show(const Reading& reading)
     });
 }
 
-std::span<const std::string_view> CorrectionRows::headers() const
-{
-    static constexpr std::array<std::string_view, folderColumn + 1> names = [] {
-        std::array<std::string_view, folderColumn + 1> all{};
-        std::copy(rec::correctionHeaders.begin(), rec::correctionHeaders.end(), all.begin());
-        all.back() = "フォルダ";
-        return all;
-    }();
-    return names;
-}
+std::span<const std::string_view> CorrectionRows::headers() const { return titles_; }
 
 QString CorrectionRows::text(int row, int column) const
 {
     const rec::SheetCorrection& each = *rows_[static_cast<std::size_t>(row)];
-    if (column == folderColumn)
+    const auto c = static_cast<std::size_t>(column);
+    if (c == columns_.size())
         return QString::fromStdString(each.folder.string());
-    return ::text(rec::correctionTexts(each.correction)[static_cast<std::size_t>(column)]);
+    return ::text(rec::columnText(columns_[c], each.correction));
 }

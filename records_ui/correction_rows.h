@@ -2,7 +2,7 @@
 
 // 修正履歴: every correction of the folders shown, newest first, with the
 // folder whose corrections file holds it; texts from the records library.
-#include "records/sheets/correction_texts.h"
+#include "records/sheets/columns/correction_columns.h"
 #include "records_ui/reading.h"
 #include "records_ui/text_model.h"
 
@@ -12,8 +12,10 @@
 class CorrectionRows : public RowSource {
 public:
     // The library's columns, then the folder.
-    static constexpr int numberColumn = 4;
-    static constexpr int folderColumn = static_cast<int>(stampora::records::correctionHeaders.size());
+    explicit CorrectionRows(stampora::records::Columns<stampora::records::Correction> columns =
+                                stampora::records::correctionHistoryColumns());
+    // The column of the employee number.
+    int numberColumn() const;
 
     void show(const Reading& reading);
 
@@ -25,6 +27,8 @@ public:
     bool tipsRepeatText() const override { return true; }
 
 private:
+    stampora::records::Columns<stampora::records::Correction> columns_;
+    std::vector<std::string_view> titles_;
     Reading reading_;
     std::vector<const stampora::records::SheetCorrection*> rows_;
 };

@@ -1,12 +1,10 @@
 #include "records_ui/sheet_rows.h"
 
-#include "core/record_journal.h"
 #include "records/sheets/attendance_book.h"
 #include "records/sheets/cell_texts.h"
 #include "records/figures/timesheet.h"
 #include "records/base/calendar.h"
 #include "records/base/number_search.h"
-#include "records/front/finding_words.h"
 #include "records/sheets/table_shades.h"
 #include "records_ui/qt_dates.h"
 #include "records_pages/qt_text.h"
@@ -19,28 +17,43 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// The 注意 columns of 明細 and 出勤簿: their last.
-constexpr int flagColumn = static_cast<int>(rec::detailHeaders.size()) - 1;
-constexpr int bookFlagColumn = static_cast<int>(rec::bookHeaders.size()) - 1;
+template <class Row>
+int placeOf(rec::Columns<Row> columns, std::string_view title)
+{
+    return static_cast<int>(rec::columnPlace(columns, title));
+}
+
+template <class Row>
+bool alignedRight(rec::Columns<Row> columns, int column)
+{
+    return columns[at(column)].align == rec::Align::Right;
+}
 
 bool sheetIn(const Reading& reading) { return reading && reading->sheet; }
 
 } // namespace
+
+DetailRows::DetailRows(rec::Columns<rec::DetailLine> columns)
+    : columns_(columns), titles_(rec::columnTitles(columns)), flagColumn_(placeOf(columns, rec::flagTitle))
+{
+}
+
+bool DetailRows::rightAligned(int column) const { return alignedRight(columns_, column); }
 
 int DetailRows::rowCount() const
 {
     return sheetIn(reading_) ? static_cast<int>(reading_->sheet->rows.size()) : 0;
 }
 
-std::span<const std::string_view> DetailRows::headers() const { return rec::detailHeaders; }
+std::span<const std::string_view> DetailRows::headers() const { return titles_; }
 
 QString DetailRows::text(int row, int column) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
     const rec::TimesheetRow& shown = sheet.rows[at(row)];
-    const QString words = ::text(
-        rec::detailTexts(shown, sheet.numbers, sheet.staff.name(shown.number))[at(column)]);
-    return column == flagColumn ? markedFlagText(shown, words) : words;
+    const QString words = ::text(rec::columnText(
+        columns_[at(column)], rec::DetailLine{shown, sheet.numbers, sheet.staff.name(shown.number)}));
+    return column == flagColumn_ ? markedFlagText(shown, words) : words;
 }
 
 const rec::TimesheetRow* DetailRows::rowAt(int row) const
@@ -121,6 +134,13 @@ QString TotalRows::numberAt(int row) const
     return ::text(sheet.numbers.text(sheet.totals[at(row)].number));
 }
 
+TotalRows::TotalRows(rec::Columns<rec::TotalLine> columns)
+    : columns_(columns), titles_(rec::columnTitles(columns)), limitColumn_(placeOf(columns, rec::limitTitle))
+{
+}
+
+bool TotalRows::rightAligned(int column) const { return alignedRight(columns_, column); }
+
 int TotalRows::rowCount() const
 {
     return sheetIn(reading_) ? static_cast<int>(reading_->sheet->totals.size()) : 0;
@@ -144,7 +164,7 @@ void TotalRows::show(Reading reading)
     runningMonth_ = rec::monthIndex(running.year, running.month);
 }
 
-std::span<const std::string_view> TotalRows::headers() const { return rec::totalSheetHeaders; }
+std::span<const std::string_view> TotalRows::headers() const { return titles_; }
 
 bool TotalRows::near(int row) const
 {
@@ -157,8 +177,9 @@ QString TotalRows::text(int row, int column) const
 {
     const rec::Timesheet& sheet = *reading_->sheet;
     const rec::MonthTotal& total = sheet.totals[at(row)];
-    QString shown = ::text(rec::totalSheetTexts(total, sheet.numbers, sheet.staff.name(total.number))[at(column)]);
-    if (column != limitColumn)
+    QString shown = ::text(rec::columnText(columns_[at(column)],
+                                           rec::TotalLine{total, sheet.numbers, sheet.staff.name(total.number)}));
+    if (column != limitColumn_)
         return shown;
     // The words carry it; the sign and the tint repeat it for the eye.
     if (!shown.isEmpty())
@@ -168,7 +189,7 @@ QString TotalRows::text(int row, int column) const
 
 std::optional<QColor> TotalRows::cellTint(int row, int column) const
 {
-    if (column != limitColumn)
+    if (column != limitColumn_)
         return std::nullopt;
     const rec::MonthTotal& total = reading_->sheet->totals[at(row)];
     if (total.limits && total.limits->crossed != 0)
@@ -228,6 +249,13 @@ QString EmployeeRows::text(int row, int) const
     return ::text(sheet.numbers.text(number)) + QLatin1Char(' ') + ::text(name);
 }
 
+BookRows::BookRows(rec::Columns<rec::BookLine> columns)
+    : columns_(columns), titles_(rec::columnTitles(columns)), flagColumn_(placeOf(columns, rec::flagTitle))
+{
+}
+
+bool BookRows::rightAligned(int column) const { return alignedRight(columns_, column); }
+
 void BookRows::show(Reading reading, std::optional<std::uint32_t> number)
 {
     reading_ = std::move(reading);
@@ -237,13 +265,13 @@ void BookRows::show(Reading reading, std::optional<std::uint32_t> number)
         lines_ = rec::attendanceBook(reading_->sheet->rows, *number_, *reading_->sheet->days);
 }
 
-std::span<const std::string_view> BookRows::headers() const { return rec::bookHeaders; }
+std::span<const std::string_view> BookRows::headers() const { return titles_; }
 
 QString BookRows::text(int row, int column) const
 {
     const rec::BookLine& line = lines_[at(row)];
-    const QString words = ::text(rec::bookTexts(line)[at(column)]);
-    return column == bookFlagColumn && line.row != nullptr ? markedFlagText(*line.row, words) : words;
+    const QString words = ::text(rec::columnText(columns_[at(column)], line));
+    return column == flagColumn_ && line.row != nullptr ? markedFlagText(*line.row, words) : words;
 }
 
 const rec::BookLine* BookRows::lineAt(int row) const
@@ -265,14 +293,24 @@ bool BookRows::faulty(int row) const
     return line.row != nullptr && rec::needsCorrection(line.row->flags);
 }
 
+BookTotalRows::BookTotalRows(const rec::SheetTables& tables)
+    : tables_(tables), titles_(rec::titlesUnder(tables.totals))
+{
+    for (const rec::Column<rec::TotalLine>& column : tables.totals)
+        if (!column.under.empty())
+            right_.push_back(column.align == rec::Align::Right);
+}
+
+bool BookTotalRows::rightAligned(int column) const { return right_[at(column)]; }
+
 void BookTotalRows::show(const Reading& reading, std::optional<std::uint32_t> number)
 {
     texts_.clear();
     if (sheetIn(reading) && number)
-        texts_ = rec::attendanceBookOf(*reading->sheet, *number).totals;
+        texts_ = rec::attendanceBookOf(*reading->sheet, *number, tables_).totals;
 }
 
-std::span<const std::string_view> BookTotalRows::headers() const { return rec::bookTotalHeaders; }
+std::span<const std::string_view> BookTotalRows::headers() const { return titles_; }
 
 QString BookTotalRows::text(int row, int column) const
 {
@@ -282,117 +320,3 @@ QString BookTotalRows::text(int row, int column) const
 bool BookTotalRows::flagged(int row) const { return texts_[at(row)].total.flaggedRows > 0; }
 
 bool BookTotalRows::faulty(int row) const { return texts_[at(row)].total.correctionRows > 0; }
-
-namespace {
-
-// The rows of a folder in 確認.
-std::size_t findingRowsOf(const rec::FolderReading& folder)
-{
-    const std::size_t last = folder.error.empty() && !folder.check ? 0 : 1;
-    if (!folder.check)
-        return last;
-    return folder.check->findings.size() + folder.check->correctionFindings.size() + last;
-}
-
-} // namespace
-
-void FindingRows::show(const Reading& reading)
-{
-    reading_ = reading;
-    starts_.clear();
-    rows_ = 0;
-    folderRows_ = 0;
-    rowsToCorrect_ = 0;
-    counts_ = {};
-    failed_ = 0;
-    if (!reading)
-        return;
-    period_ = reading->sheet ? reading->sheet->range : rec::DateRange{};
-    for (const rec::FolderReading& folder : reading->folders) {
-        starts_.push_back(rows_);
-        rows_ += findingRowsOf(folder);
-        if (folder.check)
-            counts_ += folder.check->counts;
-        if (!folder.error.empty())
-            ++failed_;
-    }
-    folderRows_ = rows_;
-    // The rows the figures of the period cannot be paid from, however
-    // sound the files are.
-    if (reading->sheet) {
-        rowsToCorrect_ = rec::periodFindings(*reading, period_).rowsToCorrect;
-        if (rowsToCorrect_ > 0)
-            ++rows_;
-    }
-}
-
-FindingRows::Place FindingRows::place(int row) const
-{
-    const auto after = std::upper_bound(starts_.begin(), starts_.end(), at(row));
-    const auto folder = static_cast<std::size_t>(after - starts_.begin()) - 1;
-    return {&reading_->folders[folder], at(row) - starts_[folder]};
-}
-
-bool FindingRows::flagged(int row) const
-{
-    if (at(row) >= folderRows_)
-        return true;
-    const auto [folder, index] = place(row);
-    if (folder->check) {
-        const std::vector<rec::Finding>& findings = folder->check->findings;
-        if (index < findings.size())
-            return findings[index].kind != rec::FindingKind::CopyLines;
-        if (index < findings.size() + folder->check->correctionFindings.size())
-            return true;
-    }
-    return !folder->error.empty() || !folder->check->counts.sound();
-}
-
-QString FindingRows::text(int row, int column) const
-{
-    std::array<QString, ColumnCount> texts;
-    if (at(row) >= folderRows_) {
-        texts[Kind] = QStringLiteral("要修正の行");
-        texts[Advice] = ::text(rec::rowsToCorrectAdvice);
-        texts[What] = QStringLiteral("この期間の明細に %1 行").arg(rowsToCorrect_);
-        return texts[at(column)];
-    }
-    const auto [folder, index] = place(row);
-    texts[Folder] = QString::fromStdString(folder->directory.string());
-    const std::size_t findings = folder->check ? folder->check->findings.size() : 0;
-    const std::size_t corrections = folder->check ? folder->check->correctionFindings.size() : 0;
-    if (index < findings) {
-        const rec::Finding& finding = folder->check->findings[index];
-        if (finding.kind != rec::FindingKind::MoreDifferences)
-            texts[File] = ::text(stampora::recordFileNames[finding.copy]);
-        texts[Line] = finding.line > 0 ? QString::number(finding.line) : QString();
-        texts[Kind] = ::text(rec::plainKindText(finding.kind));
-        texts[Advice] = ::text(rec::adviceText(finding, rec::placeOf(finding, period_)));
-        texts[What] = ::text(rec::plainFaultText(finding));
-        texts[Shown] = ::text(finding.shown);
-    } else if (index < findings + corrections) {
-        const rec::CorrectionFinding& finding = folder->check->correctionFindings[index - findings];
-        texts[File] = ::text(rec::correctionsFileName);
-        texts[Line] = QString::number(finding.line);
-        texts[Kind] = QStringLiteral("打刻修正");
-        texts[Advice] = ::text(rec::correctionFindingAdvice);
-        texts[What] = ::text(rec::findingText(finding));
-        texts[Shown] = ::text(finding.shown);
-    } else if (!folder->error.empty()) {
-        texts[Kind] = QStringLiteral("読めません");
-        texts[Advice] = ::text(rec::readErrorAdvice);
-        texts[What] = ::text(folder->error);
-    } else {
-        texts[Kind] = QStringLiteral("結果");
-        texts[What] = ::text(rec::plainVerdictText(folder->check->counts));
-    }
-    return texts[at(column)];
-}
-
-std::span<const std::string_view> FindingRows::headers() const
-{
-    static constexpr std::array<std::string_view, ColumnCount> names{
-        "フォルダ", "ファイル", "行", "種類", "対処", "内容", "行の中身"};
-    return names;
-}
-

@@ -1,10 +1,12 @@
 #pragma once
 
-// The window's tables as row sources for TextModel: every text comes from
-// the records library (detailTexts, totalTexts, bookTexts, the check's
-// findings); these only say which rows there are and pick the texts.
+// The window's tables of the timesheet as row sources for TextModel: every
+// column, its title, its cells' texts and its alignment, comes from the
+// records library's column tables (records/sheets/columns/); these only say
+// which rows there are.
 #include "records/sheets/attendance_book.h"
 #include "records/sheets/cell_texts.h"
+#include "records/sheets/columns/sheet_tables.h"
 #include "records_ui/reading.h"
 #include "records_ui/text_model.h"
 
@@ -20,6 +22,8 @@
 // 明細: one row per shift or lone stamp, the CSV's texts.
 class DetailRows : public RowSource {
 public:
+    explicit DetailRows(stampora::records::Columns<stampora::records::DetailLine> columns =
+                            stampora::records::detailColumns());
     void show(Reading reading) { reading_ = std::move(reading); }
     // The timesheet's row shown as `row`, or nothing.
     const stampora::records::TimesheetRow* rowAt(int row) const;
@@ -29,10 +33,13 @@ public:
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
     bool faulty(int row) const override;
-    bool rightAligned(int column) const override { return column >= 5 && column <= 10; }
+    bool rightAligned(int column) const override;
     QString kana(int row) const override;
 
 private:
+    stampora::records::Columns<stampora::records::DetailLine> columns_;
+    std::vector<std::string_view> titles_;
+    int flagColumn_ = 0;
     Reading reading_;
 };
 
@@ -84,6 +91,8 @@ private:
 // pay month running today where one is near.
 class TotalRows : public RowSource {
 public:
+    explicit TotalRows(stampora::records::Columns<stampora::records::TotalLine> columns =
+                           stampora::records::totalColumns());
     void show(Reading reading);
     // The employee number of a row.
     QString numberAt(int row) const;
@@ -95,13 +104,16 @@ public:
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
     bool faulty(int row) const override;
-    bool rightAligned(int column) const override { return column >= 3 && column < limitColumn; }
+    bool rightAligned(int column) const override;
     std::optional<QColor> cellTint(int row, int column) const override;
     QString kana(int row) const override;
 
 private:
-    static constexpr int limitColumn = static_cast<int>(stampora::records::totalSheetHeaders.size()) - 1;
     bool near(int row) const;
+
+    stampora::records::Columns<stampora::records::TotalLine> columns_;
+    std::vector<std::string_view> titles_;
+    int limitColumn_ = 0; // 上限
 
     Reading reading_;
     int crossingPeople_ = 0;
@@ -131,6 +143,8 @@ private:
 // 出勤簿: every day of the period for one employee, each with its rows.
 class BookRows : public RowSource {
 public:
+    explicit BookRows(stampora::records::Columns<stampora::records::BookLine> columns =
+                          stampora::records::bookDayColumns());
     // No employee, or one that has no rows: no lines.
     void show(Reading reading, std::optional<std::uint32_t> number);
     std::optional<std::uint32_t> number() const { return number_; }
@@ -142,18 +156,22 @@ public:
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
     bool faulty(int row) const override;
-    bool rightAligned(int column) const override { return column >= 4 && column <= 9; }
+    bool rightAligned(int column) const override;
 
 private:
+    stampora::records::Columns<stampora::records::BookLine> columns_;
+    std::vector<std::string_view> titles_;
+    int flagColumn_ = 0;
     Reading reading_;
     std::optional<std::uint32_t> number_;
     std::vector<stampora::records::BookLine> lines_;
 };
 
 // The 合計 under an employee's 出勤簿, as the printed page has it: one row
-// per month, 集計's columns without the number and the name.
+// per month, 集計's columns that stand under a column of the days.
 class BookTotalRows : public RowSource {
 public:
+    explicit BookTotalRows(const stampora::records::SheetTables& tables = {});
     void show(const Reading& reading, std::optional<std::uint32_t> number);
 
     int rowCount() const override { return static_cast<int>(texts_.size()); }
@@ -161,50 +179,11 @@ public:
     QString text(int row, int column) const override;
     bool flagged(int row) const override;
     bool faulty(int row) const override;
-    bool rightAligned(int column) const override { return column >= 1; }
+    bool rightAligned(int column) const override;
 
 private:
+    stampora::records::SheetTables tables_;
+    std::vector<std::string_view> titles_;
+    std::vector<bool> right_;
     std::vector<stampora::records::BookTotal> texts_;
-};
-
-// 確認: per folder, each copy's lines or its absence, every bad line and
-// every difference with file and line, the folder's verdict, or why it could
-// not be read; then the period's rows to correct. Each with 対処. A row's
-// texts are made when a view asks for them: showing a reading costs a step
-// per folder, however many findings it holds.
-class FindingRows : public RowSource {
-public:
-    // What to do comes before the details, to be read first.
-    enum Column { Folder, File, Line, Kind, Advice, What, Shown, ColumnCount };
-    void show(const Reading& reading);
-    // All folders' counts together, and whether any folder failed.
-    const stampora::records::FolderCheck& counts() const { return counts_; }
-    int failedFolders() const { return failed_; }
-
-    int rowCount() const override { return static_cast<int>(rows_); }
-    std::span<const std::string_view> headers() const override;
-    QString text(int row, int column) const override;
-    bool flagged(int row) const override;
-    bool rightAligned(int column) const override { return column == Line; }
-    QColor tint() const override { return {253, 226, 226}; }
-    // A long folder path is cut in the middle; its tooltip holds it whole.
-    bool tipsRepeatText() const override { return true; }
-
-private:
-    // Where a row comes from: its folder, and its place among the folder's
-    // rows (its findings, then its corrections file's, then its verdict).
-    struct Place {
-        const stampora::records::FolderReading* folder = nullptr;
-        std::size_t index = 0;
-    };
-    Place place(int row) const;
-
-    Reading reading_;
-    std::vector<std::size_t> starts_;   // each folder's first row
-    std::size_t rows_ = 0;
-    std::size_t folderRows_ = 0;        // the folders' rows; after them, the rows to correct
-    std::size_t rowsToCorrect_ = 0;
-    stampora::records::DateRange period_;
-    stampora::records::FolderCheck counts_;
-    int failed_ = 0;
 };

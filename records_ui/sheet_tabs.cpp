@@ -138,7 +138,7 @@ QWidget* SheetTabs::createCorrectionPage()
     filterRow->addStretch(1);
     layout->addLayout(filterRow);
     correctionFilter_.setSourceModel(&correctionModel_);
-    correctionFilter_.setNumberColumn(CorrectionRows::numberColumn);
+    correctionFilter_.setNumberColumn(correctionRows_.numberColumn());
     correctionView_ = makeTable(QStringLiteral("修正履歴"), &correctionFilter_, page);
     correctionView_->setTextElideMode(Qt::ElideMiddle);
     layout->addWidget(correctionView_, 1);

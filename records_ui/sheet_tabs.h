@@ -6,6 +6,7 @@
 #include "records_ui/correction_dialog.h"
 #include "records_ui/correction_rows.h"
 #include "records_ui/reading.h"
+#include "records_ui/finding_rows.h"
 #include "records_ui/sheet_rows.h"
 #include "records_ui/text_model.h"
 

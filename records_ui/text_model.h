@@ -2,7 +2,7 @@
 
 // One table model for every table of the window: it hands the views what a
 // row source says, rows of texts that the records library wrote, and marks
-// the rows the source flags. Each table is a RowSource (sheet_rows.h).
+// the rows the source flags. Each table is a RowSource (sheet_rows.h, finding_rows.h).
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>

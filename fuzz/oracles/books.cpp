@@ -3,6 +3,8 @@
 #include "fuzz/oracles/calendar.h"
 #include "fuzz/require.h"
 #include "records/sheets/cell_texts.h"
+#include "records/sheets/columns/book_columns.h"
+#include "records/sheets/columns/detail_columns.h"
 #include "records/figures/timesheet.h"
 
 #include <algorithm>
@@ -31,12 +33,12 @@ bool showsDate(const std::string& text, std::int64_t day)
 
 void checkLine(const BookLine& line, const Timesheet& sheet, const std::string& who)
 {
-    const std::array<std::string, 11> texts = bookTexts(line);
+    const std::vector<std::string> texts = bookTexts(line);
     require(showsDate(texts[0], line.day) && texts[1] == weekdayKanji(weekdayOfDay(line.day)),
             "an attendance book line's date or weekday is wrong",
             who + " " + texts[0] + " " + texts[1] + " for " + slashedDate(line.day));
     if (line.row != nullptr) {
-        const std::array<std::string, detailHeaders.size()> detail =
+        const std::vector<std::string> detail =
             detailTexts(*line.row, sheet.numbers, sheet.staff.name(line.row->number));
         require(std::equal(texts.begin() + 2, texts.end(), detail.begin() + 3),
                 "an attendance book line's texts are not its row's", who + " " + texts[0]);

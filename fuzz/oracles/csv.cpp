@@ -3,6 +3,7 @@
 #include "core/cp932.h"
 #include "fuzz/require.h"
 #include "records/sheets/cell_texts.h"
+#include "records/sheets/columns/detail_columns.h"
 #include "records/sheets/csv_writer.h"
 #include "records/figures/timesheet.h"
 
@@ -65,13 +66,14 @@ void checkFields(const Timesheet& sheet, const std::vector<std::vector<std::stri
     require(lines.size() == sheet.rows.size() + 1, "the CSV is not a header and one line per row",
             n(static_cast<std::int64_t>(lines.size())) + " lines for "
                 + n(static_cast<std::int64_t>(sheet.rows.size())) + " rows");
+    const Columns<DetailLine> columns = detailColumns();
     for (std::size_t l = 0; l < lines.size(); ++l)
-        require(lines[l].size() == detailHeaders.size(), "a CSV line without 12 fields",
+        require(lines[l].size() == columns.size(), "a CSV line without a field for each column",
                 "line " + n(static_cast<std::int64_t>(l + 1)));
-    for (std::size_t c = 0; c < detailHeaders.size(); ++c)
-        require(lines[0][c] == detailHeaders[c], "the CSV's header is wrong");
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        require(lines[0][c] == columns[c].title, "the CSV's header is wrong");
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-        const std::array<std::string, detailHeaders.size()> texts =
+        const std::vector<std::string> texts =
             detailTexts(sheet.rows[r], sheet.numbers, sheet.staff.name(sheet.rows[r].number));
         const std::vector<std::string>& fields = lines[r + 1];
         // The number and the name alike.

@@ -4,6 +4,7 @@
 #include "records/corrections/corrections_file.h"
 
 #include "records/base/calendar.h"
+#include "records/base/csv_fields.h"
 #include "records/corrections/correction_time.h"
 #include "records/base/sha256_text.h"
 #include "records/base/utf8_text.h"
@@ -196,18 +197,10 @@ std::string_view storedChecksum(std::string_view line)
 std::string correctionLine(const CorrectionFields& fields, std::string_view chainTail)
 {
     std::string line;
+    // The fields hold no line break (appendCorrection refuses one), so
+    // only a comma or a quotation mark quotes them.
     const auto field = [&line](std::string_view text) {
-        if (text.find_first_of(",\"") == std::string_view::npos) {
-            line.append(text);
-        } else {
-            line += '"';
-            for (const char c : text) {
-                if (c == '"')
-                    line += '"';
-                line += c;
-            }
-            line += '"';
-        }
+        appendCsvField(line, text);
         line += ',';
     };
     field(fields.madeAt);

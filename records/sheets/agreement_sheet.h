@@ -4,18 +4,13 @@
 // of their own that follows every employee through the twelve months of an
 // agreement year, months the records have not reached left empty.
 #include "records/figures/timesheet.h"
+#include "records/sheets/columns/agreement_columns.h"
 #include "records/sheets/xlsx_sheet.h"
 
 #include <optional>
 #include <string>
 
 namespace stampora::records {
-
-// A month's figures under limitHeaders from column `c`: durations as
-// [h]:mm, the count as a number, the lines crossed as words. Blank for a
-// month the records do not cover.
-void limitCells(XlsxSheet& out, lxw_row_t r, lxw_col_t c, const std::optional<LimitFigures>& limits,
-                const CellFormats& cells);
 
 // The format a 集計 or 36協定 row takes: tinted when its month crosses a
 // line.
@@ -25,6 +20,6 @@ const CellFormats& limitRowCells(const XlsxFormats& formats, const std::optional
 // months of the agreement year that holds the period's last day. A4
 // landscape, one page wide, its header row on every page.
 void writeAgreementSheet(XlsxBook& book, const XlsxFormats& formats, const Timesheet& sheet,
-                         const std::string& period);
+                         const std::string& period, Columns<AgreementMonth> columns = agreementColumns());
 
 } // namespace stampora::records

@@ -35,37 +35,47 @@ std::string bookPersonText(const AttendanceBook& book)
     return text;
 }
 
-AttendanceBook attendanceBookOf(const Timesheet& sheet, std::uint32_t number)
+AttendanceBook attendanceBookOf(const Timesheet& sheet, std::uint32_t number, const SheetTables& tables)
 {
     AttendanceBook book;
+    book.tables = tables;
+    book.totalTitles = titlesUnder(tables.totals);
+    book.totalPlaces = placesUnder(tables.totals, tables.bookDays);
+    book.correctionTitles = titlesUnder(tables.bookCorrections);
+    book.correctionPlaces = placesUnder(tables.bookCorrections, tables.bookDays);
     book.number = number;
     book.numberText = sheet.numbers.text(number);
     book.name = sheet.staff.name(number);
     if (sheet.days) {
         for (const BookLine& line : attendanceBook(numberPart(sheet.rows, sheet, number), number, *sheet.days))
-            book.days.push_back({line, bookTexts(line), isLegalDayOff(line.day, sheet.settings)});
+            book.days.push_back({line, bookTexts(line, tables.bookDays), isLegalDayOff(line.day, sheet.settings)});
         book.period = periodText(*sheet.days);
     }
     for (const MonthTotal& total : numberPart(sheet.totals, sheet, number)) {
-        const std::array<std::string, totalHeaders.size()> all = 
-            totalTexts(total, sheet.numbers, book.name);
         BookTotal& shown = book.totals.emplace_back();
         shown.total = total;
-        std::copy(all.begin() + 2, all.end(), shown.texts.begin());
+        for (const Column<TotalLine>& column : tables.totals) {
+            if (column.under.empty())
+                continue;
+            Cell& cell = shown.cells.emplace_back();
+            column.make(TotalLine{total, sheet.numbers, book.name}, cell);
+            shown.texts.push_back(cellText(cell));
+        }
     }
     book.settings = settingsText(sheet.settings);
     book.showsCorrections = sheet.correctionsFile;
     for (const SheetCorrection* each :
          correctionsWithin(sheet, sheet.days ? *sheet.days : sheet.range, &book.numberText))
-        book.corrections.push_back({each->correction.minute, bookCorrectionTexts(each->correction)});
+        book.corrections.push_back(
+            {each->correction.minute, textsUnder(tables.bookCorrections, each->correction)});
     return book;
 }
 
-std::vector<AttendanceBook> attendanceBooks(const Timesheet& sheet)
+std::vector<AttendanceBook> attendanceBooks(const Timesheet& sheet, const SheetTables& tables)
 {
     std::vector<AttendanceBook> books;
     for (const std::uint32_t number : sheet.people)
-        books.push_back(attendanceBookOf(sheet, number));
+        books.push_back(attendanceBookOf(sheet, number, tables));
     return books;
 }
 

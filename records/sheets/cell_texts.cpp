@@ -8,19 +8,6 @@
 #include <utility>
 
 namespace stampora::records {
-namespace {
-
-std::array<std::string, RowTexts::count> rowTexts(const TimesheetRow& row)
-{
-    const RowTexts texts(row);
-    std::array<std::string, RowTexts::count> out;
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = texts[i];
-    return out;
-}
-
-} // namespace
-
 void appendDateText(std::string& out, std::int64_t day)
 {
     // Digit by digit: a timesheet has a date in every row.
@@ -141,107 +128,6 @@ std::string settingsText(const FigureSettings& settings)
         + closingDayName(settings.closingDay) + "、36協定の起算月 "
         + std::to_string(settings.agreement.startMonth) + "月、特別条項 "
         + (settings.agreement.specialClause ? "あり" : "なし");
-}
-
-void RowTexts::set(const TimesheetRow& row)
-{
-    text_.clear();
-    std::size_t field = 0;
-    const auto next = [&] { ends_[field++] = text_.size(); };
-    const bool shift = row.clockIn.has_value();
-    if (shift)
-        appendTimeText(text_, *row.clockIn);
-    next();
-    if (row.clockOut) {
-        const std::int64_t day = dayOf(*row.clockOut);
-        if (day != row.date()) {
-            appendDateText(text_, day);
-            text_ += ' ';
-        }
-        appendTimeText(text_, *row.clockOut);
-    }
-    next();
-    if (shift) {
-        char breaks[16];
-        text_.append(breaks, std::to_chars(breaks, breaks + sizeof breaks, row.breaks).ptr);
-    }
-    next();
-    if (shift)
-        appendDurationText(text_, row.breakMinutes);
-    next();
-    for (const std::int64_t figure :
-         {row.worked.value_or(0), row.overtime, row.lateNight, row.holiday}) {
-        if (row.worked)
-            appendDurationText(text_, figure);
-        next();
-    }
-    appendFlagText(text_, row);
-    next();
-}
-
-std::array<std::string, detailHeaders.size()> detailTexts(const TimesheetRow& row,
-                                                         const NumberTable& numbers,
-                                                         std::string_view name)
-{
-    std::array<std::string, RowTexts::count> rest = rowTexts(row);
-    std::array<std::string, detailHeaders.size()> texts;
-    texts[0] = numbers.text(row.number);
-    texts[1] = name;
-    texts[2] = dateText(row.date());
-    std::move(rest.begin(), rest.end(), texts.begin() + 3);
-    return texts;
-}
-
-std::array<std::string, totalHeaders.size()> totalTexts(const MonthTotal& total,
-                                                        const NumberTable& numbers,
-                                                        std::string_view name)
-{
-    return {numbers.text(total.number),
-            std::string(name),
-            monthText(total.year, total.month),
-            std::to_string(total.daysWorked),
-            durationText(total.worked),
-            durationText(total.overtime),
-            durationText(total.overtimeOver60),
-            durationText(total.holiday),
-            durationText(total.lateNight),
-            std::to_string(total.flaggedRows),
-            std::to_string(total.correctionRows)};
-}
-
-std::array<std::string, 5> limitTexts(const std::optional<LimitFigures>& limits)
-{
-    if (!limits)
-        return {};
-    return {durationText(limits->overtimeAndHoliday),
-            limits->average ? durationText(*limits->average) : std::string(),
-            durationText(limits->yearToDate),
-            std::to_string(limits->monthsOver45),
-            limitText(limits->crossed)};
-}
-
-std::array<std::string, totalSheetHeaders.size()> totalSheetTexts(const MonthTotal& total,
-                                                                  const NumberTable& numbers,
-                                                                  std::string_view name)
-{
-    std::array<std::string, totalSheetHeaders.size()> texts;
-    auto totals = totalTexts(total, numbers, name);
-    auto limits = limitTexts(total.limits);
-    std::move(totals.begin(), totals.end(), texts.begin());
-    std::move(limits.begin(), limits.end(), texts.begin() + totals.size());
-    return texts;
-}
-
-std::array<std::string, 11> bookTexts(const BookLine& line)
-{
-    std::array<std::string, 11> texts;
-    texts[0] = dateText(line.day);
-    texts[1] = std::string(weekdayName(weekdayOf(line.day)));
-    if (line.row != nullptr) {
-        const std::array<std::string, RowTexts::count> rest = rowTexts(*line.row);
-        std::copy(rest.begin(), rest.end(), texts.begin() + 2);
-    }
-    return texts;
 }
 
 } // namespace stampora::records

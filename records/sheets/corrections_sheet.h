@@ -10,15 +10,16 @@
 
 namespace stampora::records {
 
-// The 修正履歴 sheet: every correction whose 日時 lies in the range asked
-// for, 修正日時 and 日時 as date-time cells, the number as text; a line that
-// says so when there is none. A4 landscape, one page wide, the header
-// repeated on every page.
+// The 修正履歴 sheet under `columns`: every correction whose 日時 lies in
+// the range asked for, 修正日時 and 日時 as date-time cells, the number as
+// text; a line that says so when there is none. A4 landscape, one page
+// wide, the header repeated on every page.
 void writeCorrectionSheet(XlsxBook& book, const XlsxFormats& formats, const Timesheet& sheet,
-                          const std::string& period);
+                          const std::string& period, Columns<Correction> columns = correctionHistoryColumns());
 
-// The book's corrections from row `r` on, under a label; returns the row
-// after them. Nothing when the book shows none.
+// The book's corrections from row `r` on, under a label, as texts each
+// under the day column it names; returns the row after them. Nothing when
+// the book shows none.
 lxw_row_t bookCorrectionRows(XlsxSheet& out, lxw_row_t r, const AttendanceBook& book);
 
 } // namespace stampora::records

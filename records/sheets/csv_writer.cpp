@@ -1,50 +1,37 @@
 #include "records/sheets/csv_writer.h"
 
 #include "core/cp932.h"
-#include "records/sheets/cell_texts.h"
-
-#include <algorithm>
+#include "records/base/csv_fields.h"
 
 namespace stampora::records {
 namespace {
 
-// CSV fields, quoted where they must be, in the encoding asked for.
+// CSV fields in the encoding asked for, quoted where they must be.
 class CsvFields {
 public:
     explicit CsvFields(CsvEncoding encoding) : encoding_(encoding) {}
 
     void append(std::string& line, std::string_view text)
     {
-        std::string_view field = text;
-        if (encoding_ == CsvEncoding::Cp932) {
-            encoded_.clear();
-            cp932::encode(text, encoded_);
-            field = encoded_;
-        }
-        if (std::none_of(field.begin(), field.end(),
-                         [](char c) { return c == '"' || c == ',' || c == '\r' || c == '\n'; })) {
-            line += field;
+        if (encoding_ == CsvEncoding::Utf8) {
+            appendCsvField(line, text);
             return;
         }
-        line += '"';
-        for (const char c : field) {
-            if (c == '"')
-                line += '"';
-            line += c;
-        }
-        line += '"';
+        encoded_.clear();
+        cp932::encode(text, encoded_);
+        appendCsvField(line, encoded_);
     }
 
-    // A number (or a name) that a spreadsheet would run as a formula (it
-    // starts with =, +, - or @) goes after an apostrophe.
-    void appendNumber(std::string& line, std::string_view number)
+    // Words that a spreadsheet would run as a formula (they start with =,
+    // +, - or @) go after an apostrophe.
+    void appendWords(std::string& line, std::string_view words)
     {
-        if (number.empty() || std::string_view("=+-@").find(number.front()) == std::string_view::npos) {
-            append(line, number);
+        if (words.empty() || std::string_view("=+-@").find(words.front()) == std::string_view::npos) {
+            append(line, words);
             return;
         }
         defused_ = "'";
-        defused_ += number;
+        defused_ += words;
         append(line, defused_);
     }
 
@@ -57,32 +44,34 @@ private:
 } // namespace
 
 void writeTimesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
-                       const SheetStaff& staff, CsvEncoding encoding, const std::function<void(std::string_view)>& write)
+                       const SheetStaff& staff, CsvEncoding encoding,
+                       const std::function<void(std::string_view)>& write, Columns<DetailLine> columns)
 {
     constexpr std::size_t piece = std::size_t{1} << 20;
     std::string csv = encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
     csv.reserve(piece + 4096);
     CsvFields fields(encoding);
-    for (std::size_t c = 0; c < detailHeaders.size(); ++c) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c > 0)
             csv += ',';
-        fields.append(csv, detailHeaders[c]);
+        fields.append(csv, columns[c].title);
     }
     csv += "\r\n";
-    std::string date;
-    RowTexts texts;
+    Cell cell;
+    std::string text;
     for (const TimesheetRow& row : rows) {
-        fields.appendNumber(csv, numbers.text(row.number));
-        csv += ',';
-        fields.appendNumber(csv, staff.name(row.number));
-        csv += ',';
-        date.clear();
-        appendDateText(date, row.date());
-        fields.append(csv, date);
-        texts.set(row);
-        for (std::size_t i = 0; i < RowTexts::count; ++i) {
-            csv += ',';
-            fields.append(csv, texts[i]);
+        const DetailLine line{row, numbers, staff.name(row.number)};
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                csv += ',';
+            columns[c].make(line, cell);
+            if (isWords(cell.kind)) {
+                fields.appendWords(csv, cell.text);
+                continue;
+            }
+            text.clear();
+            appendCellText(text, cell);
+            fields.append(csv, text);
         }
         csv += "\r\n";
         if (csv.size() >= piece) {
@@ -94,11 +83,12 @@ void writeTimesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable&
 }
 
 std::string timesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
-                         const SheetStaff& staff, CsvEncoding encoding)
+                         const SheetStaff& staff, CsvEncoding encoding, Columns<DetailLine> columns)
 {
     std::string csv;
     csv.reserve(72 * (rows.size() + 1));
-    writeTimesheetCsv(rows, numbers, staff, encoding, [&csv](std::string_view piece) { csv += piece; });
+    writeTimesheetCsv(rows, numbers, staff, encoding, [&csv](std::string_view piece) { csv += piece; },
+                      columns);
     return csv;
 }
 

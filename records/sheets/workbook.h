@@ -4,6 +4,7 @@
 // per number, set up to print.
 #include "records/sheets/sheet_error.h"
 #include "records/figures/timesheet.h"
+#include "records/sheets/columns/sheet_tables.h"
 
 #include <filesystem>
 
@@ -14,7 +15,8 @@ namespace stampora::records {
 // settings, and a 出勤簿 sheet per number. Numbers are text cells, dates and
 // times date-time cells, durations [h]:mm; headers stay in view, carry a
 // filter and are repeated on every printed page; every sheet prints one A4
-// page wide. Throws SheetError.
-void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& sheet);
+// page wide. Every sheet's columns are those of `tables`. Throws SheetError.
+void writeTimesheetXlsx(const std::filesystem::path& file, const Timesheet& sheet,
+                        const SheetTables& tables = {});
 
 } // namespace stampora::records

@@ -64,11 +64,15 @@ public:
     void moment(lxw_row_t r, lxw_col_t c, std::int64_t minute, MomentShown shown,
                 const CellFormats& cells);
     void duration(lxw_row_t r, lxw_col_t c, std::int64_t minutes, const CellFormats& cells);
-    template <std::size_t N>
-    void header(lxw_row_t r, const std::array<std::string_view, N>& headers)
+    // A header row of titles (string_views), from the first column; an empty
+    // title is a blank header cell.
+    template <class Titles>
+    void header(lxw_row_t r, const Titles& headers)
     {
-        for (std::size_t c = 0; c < N; ++c)
-            text(r, static_cast<lxw_col_t>(c), std::string(headers[c]), formats_.header);
+        lxw_col_t c = 0;
+        for (const std::string_view title : headers) {
+            text(r, c++, std::string(title), formats_.header);
+        }
     }
     void rowHeight(lxw_row_t r, double points);
     void freezeRows(lxw_row_t rows);
@@ -76,11 +80,12 @@ public:
 
     // Column widths in characters, with `padding` beside the text (room for
     // a filter's button, where there is one).
-    template <std::size_t N>
-    void widths(const std::array<double, N>& characters, double padding)
+    template <class Widths>
+    void widths(const Widths& characters, double padding)
     {
-        for (std::size_t c = 0; c < N; ++c)
-            columnWidth(static_cast<lxw_col_t>(c), characters[c] + padding);
+        lxw_col_t c = 0;
+        for (const double width : characters)
+            columnWidth(c++, width + padding);
     }
 
     // On A4, one page wide (and at most `tall` pages tall, 0 for any),
@@ -105,22 +110,5 @@ std::string pageHeader(const std::string& left, const std::string& centre, const
 // Excel's column width, in characters of its standard font: a character of
 // East Asian width counts two.
 double displayWidth(std::string_view utf8);
-
-// Columns as wide as their headers, then widened to fit each row's texts.
-template <std::size_t N>
-std::array<double, N> headerWidths(const std::array<std::string_view, N>& headers)
-{
-    std::array<double, N> widths{};
-    for (std::size_t c = 0; c < N; ++c)
-        widths[c] = displayWidth(headers[c]);
-    return widths;
-}
-
-template <std::size_t N>
-void widen(std::array<double, N>& widths, const std::array<std::string, N>& texts)
-{
-    for (std::size_t c = 0; c < N; ++c)
-        widths[c] = std::max(widths[c], displayWidth(texts[c]));
-}
 
 } // namespace stampora::records

@@ -92,8 +92,8 @@ private slots:
             std::string totals;
             for (const rec::BookTotal& total : layout.books[b].totals) {
                 std::vector<std::string> pairs;
-                for (std::size_t k = 0; k < rec::bookTotalColumns; ++k)
-                    pairs.push_back(std::string(rec::bookTotalHeaders[k]) + "=" + total.texts[k]);
+                for (std::size_t k = 0; k < total.texts.size(); ++k)
+                    pairs.push_back(std::string(layout.books[b].totalTitles[k]) + "=" + total.texts[k]);
                 std::sort(pairs.begin(), pairs.end());
                 for (std::size_t k = 0; k < pairs.size(); ++k)
                     totals += (k == 0 ? "" : "\t") + pairs[k];

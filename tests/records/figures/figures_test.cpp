@@ -1,4 +1,5 @@
 #include "records/sheets/cell_texts.h"
+#include "records/sheets/columns/detail_columns.h"
 #include "records/figures/figures.h"
 #include "records/figures/number_order.h"
 #include "records/figures/timesheet.h"
@@ -41,7 +42,7 @@ std::vector<Event> events(const std::vector<std::string>& stamps)
 // 休日6:00", and its 注意 if any.
 std::string figures(const TimesheetRow& row, const NumberTable& numbers)
 {
-    const std::array<std::string, 12> texts = detailTexts(row, numbers, "");
+    const std::vector<std::string> texts = detailTexts(row, numbers, "");
     std::string text = texts[2].substr(5) + " 勤務" + (texts[7].empty() ? "なし" : texts[7]);
     if (row.worked)
         text += " 時間外" + texts[8] + " 深夜" + texts[9] + " 休日" + texts[10];

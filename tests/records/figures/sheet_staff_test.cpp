@@ -3,6 +3,8 @@
 #include "tests/records/timesheet_fixtures.h"
 #include "records/sheets/attendance_book.h"
 #include "records/sheets/cell_texts.h"
+#include "records/sheets/columns/detail_columns.h"
+#include "records/sheets/columns/total_columns.h"
 #include "records/staff/staff_file.h"
 #include "records/figures/timesheet.h"
 

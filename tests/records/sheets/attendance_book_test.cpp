@@ -34,7 +34,7 @@ TEST(AttendanceBook, EveryDayOfThePeriodWithItsRowsUnderIt)
                                                           dayOfText("2026/11/05")}, {});
     std::vector<std::string> lines;
     for (const BookLine& line : attendanceBook(sheet.rows, 0, *sheet.days)) {
-        const std::array<std::string, 11> texts = bookTexts(line);
+        const std::vector<std::string> texts = bookTexts(line);
         lines.push_back(texts[0].substr(5) + texts[1] + " " + texts[2] + "-" + texts[3] + " "
                         + texts[10]);
     }
@@ -83,8 +83,9 @@ TEST(AttendanceBook, DaysMarkedAndTotalsOfTheNumber)
         ASSERT_EQ(book.totals.size(), 2u);
         EXPECT_EQ(book.totals[0].texts[0], "2026/10");
         EXPECT_EQ(book.totals[1].texts[0], "2026/11");
-        const std::array<std::string, totalHeaders.size()> texts = totalTexts(book.totals[1].total, numbers, "");
-        EXPECT_TRUE(std::equal(book.totals[1].texts.begin(), book.totals[1].texts.end(), texts.begin() + 2));
+        // 集計's texts but the number and the name, which the book's head has.
+        const std::vector<std::string> texts = totalTexts(book.totals[1].total, numbers, "");
+        EXPECT_EQ(book.totals[1].texts, std::vector<std::string>(texts.begin() + 2, texts.begin() + 11));
         EXPECT_EQ(book.period, "2026/10/31〜2026/11/02");
         EXPECT_EQ(book.settings, settingsText(c.settings));
     }
