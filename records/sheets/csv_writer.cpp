@@ -1,6 +1,7 @@
 #include "records/sheets/csv_writer.h"
 
 #include "core/cp932.h"
+#include "records/base/csv_fields.h"
 #include "records/sheets/cell_texts.h"
 
 #include <algorithm>
@@ -35,16 +36,15 @@ public:
         line += '"';
     }
 
-    // A number (or a name) that a spreadsheet would run as a formula (it
-    // starts with =, +, - or @) goes after an apostrophe.
+    // A number (or a name) that a spreadsheet would run as a formula goes
+    // after an apostrophe (csv_fields.h).
     void appendNumber(std::string& line, std::string_view number)
     {
-        if (number.empty() || std::string_view("=+-@").find(number.front()) == std::string_view::npos) {
+        if (!takenForFormula(number)) {
             append(line, number);
             return;
         }
-        defused_ = "'";
-        defused_ += number;
+        defused_ = spreadsheetText(number);
         append(line, defused_);
     }
 

@@ -18,8 +18,8 @@ enum class CsvEncoding {
 };
 
 // The 明細 rows as CSV: a header line, then one line per row, CR LF after
-// each, the 氏名 from `staff` after each number. A number that a spreadsheet would take for a formula (it starts
-// with =, +, - or @) is written after an apostrophe.
+// each, the 氏名 from `staff` after each number. A number that a spreadsheet
+// would take for a formula is written after an apostrophe (spreadsheetText).
 std::string timesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
                          const SheetStaff& staff, CsvEncoding encoding);
 
