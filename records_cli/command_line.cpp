@@ -38,7 +38,7 @@ void japaneseLabels(CLI::App& app)
 }
 
 constexpr const char* waitHelp =
-    "書き込み中のプログラムがロックした記録ファイルを待つ最長の秒数（既定 10）。過ぎたら終了ステータス 2";
+    "ほかのプログラムがロックした記録ファイルや修正ファイルを待つ最長の秒数（既定 10）。過ぎたら終了ステータス 2";
 // Every name of an option of `app` or its commands that takes a value,
 // with the value's name ("--month": "YYYY-MM"); and every option's name.
 void optionNames(const CLI::App& app, std::map<std::string, std::string>& valued,
@@ -198,6 +198,7 @@ int runCommandLine(int argc, char** argv, const std::string& version, BooksPdf b
         ->type_name("TEXT");
     correct->add_option("--by", correction.by, "修正者の名前（省略時はログイン名）")
         ->type_name("NAME");
+    correct->add_option("--wait", correction.wait, waitHelp)->type_name("SECONDS");
     for (CLI::App* each : {&app, check, timesheet, correct})
         for (CLI::Option* option : each->get_options())
             if (option->get_group() == "Options")

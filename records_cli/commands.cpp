@@ -44,26 +44,6 @@ std::optional<int> twoDigits(std::string_view text)
     return value;
 }
 
-// How long a locked file is waited for, told on `err` as soon as the wait
-// is more than a clock's moment.
-LockWaiting lockWaiting(const std::string& text, std::ostream& err)
-{
-    LockWaiting wait;
-    if (!text.empty()) {
-        long seconds = -1;
-        constexpr long mostSeconds = 24L * 60 * 60;
-        if (text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit)
-            || std::from_chars(text.data(), text.data() + text.size(), seconds).ec != std::errc{}
-            || seconds > mostSeconds)
-            throw UsageError("--wait には待つ秒数を 0 から 86400 の整数で指定してください: " + text);
-        wait.longest = std::chrono::seconds(seconds);
-    }
-    wait.waiting = [&err, longest = wait.longest](const std::filesystem::path& file) {
-        err << programName << lockWaitingText(file, longest) << std::endl;
-    };
-    return wait;
-}
-
 void useCurrentFolderIfNone(std::vector<std::filesystem::path>& folders)
 {
     if (folders.empty())
@@ -202,6 +182,24 @@ bool reportStaff(std::vector<Event> events, NumberTable numbers,
 }
 
 } // namespace
+
+LockWaiting lockWaiting(const std::string& text, std::ostream& err)
+{
+    LockWaiting wait;
+    if (!text.empty()) {
+        long seconds = -1;
+        constexpr long mostSeconds = 24L * 60 * 60;
+        if (text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit)
+            || std::from_chars(text.data(), text.data() + text.size(), seconds).ec != std::errc{}
+            || seconds > mostSeconds)
+            throw UsageError("--wait には待つ秒数を 0 から 86400 の整数で指定してください: " + text);
+        wait.longest = std::chrono::seconds(seconds);
+    }
+    wait.waiting = [&err, longest = wait.longest](const std::filesystem::path& file) {
+        err << programName << lockWaitingText(file, longest) << std::endl;
+    };
+    return wait;
+}
 
 int runCheck(std::vector<std::filesystem::path> folders, std::ostream& out, std::ostream& err,
              const std::filesystem::path& staffFile, const std::string& waitText)

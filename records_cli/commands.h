@@ -4,6 +4,7 @@
 // command line: what they read, what they print and their exit status.
 #include "records/base/user_request.h"
 #include "records/figures/timesheet.h"
+#include "records/reading/reading_lock.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,12 @@
 #include <vector>
 
 namespace stampora::records {
+
+// How long a file another program has locked is waited for: `text` is
+// --wait's value, whole seconds 0..86400 ("10" when empty; UsageError
+// otherwise). The wait is told on `err` as soon as it is more than a
+// clock's moment, naming the file and the longest wait.
+LockWaiting lockWaiting(const std::string& text, std::ostream& err);
 
 // Reports on the three copies in each folder ("." when none is given) to
 // `out`; read errors go to `err` and the other folders are still checked.

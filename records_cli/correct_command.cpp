@@ -34,16 +34,14 @@ int runCorrect(const CorrectRequest& request, std::ostream& out, std::ostream& e
     const StampRecord stamp{request.number, recordTimeText(request.time), request.status};
     const CorrectionAction action = request.add ? CorrectionAction::Add : CorrectionAction::Void;
     try {
+        const LockWaiting wait = lockWaiting(request.wait, err);
         const CorrectionBatch batch = correctionBatch(
             request.by.empty() ? currentLogin() : request.by, request.reason, {{action, stamp}});
         if (const std::string problem = batchProblem(batch); !problem.empty())
             return refuse(problem);
-        if (request.voids
-            && !folderHoldsStamp(request.folder, stamp.number, stamp.stampedAt, stamp.status))
-            return refuse(request.folder.string() + ": 取り消す打刻がありません（" + stamp.number
-                          + " " + stamp.stampedAt + " " + stamp.status + "）");
-        appendCorrections(request.folder, batch);
-    } catch (const std::runtime_error& e) { // ReadError, CorrectionError
+        appendCorrections(request.folder, batch, wait,
+                          voidsMustBeHeld(request.folder, batch.lines, wait));
+    } catch (const std::runtime_error& e) { // UsageError, ReadError, CorrectionError
         return refuse(e.what());
     }
     out << (request.folder / correctionsFileName).string() << ": " << actionWord(action) << " "

@@ -2,13 +2,13 @@
 
 #include "records/base/calendar.h"
 #include "records/sheets/cell_texts.h"
-#include "records/front/stamp_presence.h"
 #include "records/corrections/corrections_append.h"
+#include "records_ui/controls.h"
 #include "records_ui/qt_dates.h"
 #include "records_pages/qt_text.h"
 #include "records_ui/window_settings.h"
+#include "records_ui/window_threads.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,11 +18,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <functional>
+#include <memory>
 
 namespace rec = stampora::records;
 
@@ -35,6 +44,25 @@ constexpr std::array<stampora::StampKind, 4> kinds{
 std::string stampText(std::int64_t minute)
 {
     return rec::dateText(rec::dayOf(minute)) + " " + rec::timeText(minute);
+}
+
+// Tells `dialog`, on the window's thread and if it is still there, which
+// file the writing waits for. Told from the writing's thread.
+std::function<void(const std::filesystem::path&)> waitingNotice(QLabel* status,
+                                                                std::chrono::seconds longest)
+{
+    return [status = QPointer<QLabel>(status), longest](const std::filesystem::path& file) {
+        const QString said = text(rec::lockWaitingText(file, longest)) + QStringLiteral("（Esc で中止）");
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [status, said] {
+                if (status) {
+                    status->setText(said);
+                    status->setToolTip(said);
+                }
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 } // namespace
@@ -75,8 +103,26 @@ CorrectionDialog::CorrectionDialog(CorrectionTarget target, QWidget* parent)
     }
     layout->addLayout(form);
 
+    // The status line of the writing, and its 中止.
+    auto* busyLine = new QHBoxLayout;
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("correctionStatus"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    busyLine->addWidget(status_, 1);
+    stop_ = makeButton(QStringLiteral("中止"), this);
+    stop_->setObjectName(QStringLiteral("stopCorrection"));
+    stop_->setAccessibleName(QStringLiteral("書き込みを中止"));
+    stop_->setToolTip(withShortcut(QStringLiteral("書き込みを中止"), QKeySequence(Qt::Key_Escape)));
+    stop_->hide();
+    connect(stop_, &QPushButton::clicked, this, &CorrectionDialog::reject);
+    busyLine->addWidget(stop_);
+    layout->addLayout(busyLine);
+    connect(&watcher_, &QFutureWatcher<CorrectionWritten>::finished, this, &CorrectionDialog::written);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok_ = ok;
     ok->setText(QStringLiteral("OK"));
     ok->setAccessibleName(QStringLiteral("OK"));
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
@@ -172,47 +218,21 @@ void CorrectionDialog::addStampRow(const rec::RowStamp& stamp, bool ticked)
     adds_.push_back(row);
 }
 
-std::optional<std::filesystem::path> CorrectionDialog::targetFolder(
-    const std::vector<rec::CorrectionLine>& lines)
+std::vector<std::filesystem::path> CorrectionDialog::candidates() const
 {
     const std::filesystem::path chosen =
         folder_ ? target_.folders[static_cast<std::size_t>(folder_->currentIndex())] : target_.folders.front();
-    std::vector<std::filesystem::path> candidates{chosen};
+    std::vector<std::filesystem::path> all{chosen};
     for (const std::filesystem::path& each : target_.shown)
         if (each != chosen)
-            candidates.push_back(each);
-    std::optional<std::filesystem::path> holder;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto say = [this](const QString& why) {
-        QApplication::restoreOverrideCursor();
-        QMessageBox::warning(this, QStringLiteral("修正できません"), why);
-        return std::nullopt;
-    };
-    for (const rec::CorrectionLine& line : lines) {
-        if (line.action != rec::CorrectionAction::Void)
-            continue;
-        const stampora::StampRecord& stamp = line.stamp;
-        std::optional<std::filesystem::path> in;
-        try {
-            for (const std::filesystem::path& each : candidates)
-                if (!in && rec::folderHoldsStamp(each, stamp.number, stamp.stampedAt, stamp.status))
-                    in = each;
-        } catch (const std::exception& e) {
-            return say(text(e.what()));
-        }
-        const QString what = text(stamp.status + " " + stamp.stampedAt);
-        if (!in)
-            return say(QStringLiteral("取り消す打刻（%1）が、表示しているどのフォルダの記録にもありません。").arg(what));
-        if (holder && *holder != *in)
-            return say(QStringLiteral("取り消す打刻が別々のフォルダにあります。1 つずつ修正してください。"));
-        holder = in;
-    }
-    QApplication::restoreOverrideCursor();
-    return holder ? holder : chosen;
+            all.push_back(each);
+    return all;
 }
 
 void CorrectionDialog::write()
 {
+    if (watcher_.isRunning())
+        return;
     std::vector<rec::CorrectionLine> lines;
     for (const VoidRow& row : voids_)
         if (row.box->isChecked())
@@ -228,25 +248,62 @@ void CorrectionDialog::write()
                          {target_.number, stampText(minute),
                           row.kind->currentText().toStdString()}});
     }
-    const QString by = by_->text().trimmed();
-    const rec::CorrectionBatch batch =
-        rec::correctionBatch(by.toStdString(), reason_->text().trimmed().toStdString(), std::move(lines));
-    if (const std::string problem = rec::batchProblem(batch); !problem.empty()) {
+    writtenBy_ = by_->text().trimmed();
+    CorrectionWriting writing{candidates(),
+                              rec::correctionBatch(writtenBy_.toStdString(),
+                                                   reason_->text().trimmed().toStdString(), std::move(lines))};
+    if (const std::string problem = rec::batchProblem(writing.batch); !problem.empty()) {
         QMessageBox::warning(this, QStringLiteral("修正できません"), text(problem));
         return;
     }
-    const std::optional<std::filesystem::path> found = targetFolder(batch.lines);
-    if (!found)
-        return;
-    const std::filesystem::path& folder = *found;
-    try {
-        rec::appendCorrections(folder, batch);
-    } catch (const std::exception& e) {
-        QMessageBox::warning(this, QStringLiteral("修正を書き込めません"),
-                             QStringLiteral("フォルダ %1 に修正を書き込めませんでした。入力はこのまま残っています。\n\n%2")
-                                 .arg(QString::fromStdString(folder.string()), text(e.what())));
+    stopped_ = std::make_shared<std::atomic<bool>>(false);
+    rec::LockWaiting locks;
+    locks.waiting = waitingNotice(status_, locks.longest);
+    locks.stop = [stopped = stopped_] { return stopped->load(); };
+    setBusy(true);
+    watcher_.setFuture(QtConcurrent::run(windowThreads(), [writing = std::move(writing), locks] {
+        return writeCorrection(writing, locks);
+    }));
+}
+
+void CorrectionDialog::written()
+{
+    const CorrectionWritten done = watcher_.result();
+    const bool stopped = stopped_ && stopped_->load();
+    setBusy(false);
+    if (done.folder) {
+        QSettings().setValue(window_settings::correctedBy, writtenBy_);
+        accept();
         return;
     }
-    QSettings().setValue(window_settings::correctedBy, by);
-    accept();
+    if (stopped) {
+        status_->setText(QStringLiteral("書き込みを中止しました。何も書き込んでいません"));
+        return;
+    }
+    QMessageBox::warning(this, done.title, done.message);
+}
+
+void CorrectionDialog::setBusy(bool busy)
+{
+    // Everything typed stays as it is while the lines are written.
+    for (QWidget* each : findChildren<QWidget*>())
+        if (each != stop_ && each != status_ && !each->isWindow())
+            each->setEnabled(!busy);
+    stop_->setVisible(busy);
+    status_->setToolTip({});
+    status_->setText(busy ? QStringLiteral("修正を書き込んでいます…") : QString());
+    if (busy)
+        stop_->setFocus();
+    else
+        ok_->setFocus();
+}
+
+void CorrectionDialog::reject()
+{
+    if (!watcher_.isRunning()) {
+        QDialog::reject();
+        return;
+    }
+    stopped_->store(true);
+    status_->setText(QStringLiteral("中止しています…"));
 }

@@ -4,14 +4,20 @@
 // shows the row's stamps, each with a 取消 box, and the stamps to add,
 // prefilled with what the row lacks; 理由 is required and 修正者 is
 // remembered. OK appends the lines to the folder's corrections file through
-// the records library; a folder that cannot be written is said, naming it
-// and the reason, and the dialog stays open with everything typed.
+// the records library, on one of the window's threads: the status line
+// says what it does and which file another program's lock keeps it waiting
+// for, and 中止 or Esc stops the wait, nothing written. A folder that cannot
+// be written is said, naming it and the reason, and the dialog stays open
+// with everything typed.
 #include "records/corrections/corrections_append.h"
 #include "records/figures/row_stamps.h"
 #include "records/figures/shift_pairing.h"
+#include "records_ui/correction_writing.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,7 +28,9 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimeEdit;
 
 // What is corrected: an employee's day, with its row if it has one.
@@ -46,6 +54,10 @@ public:
     // Another stamp to add, ticked or not.
     void addStampRow(const stampora::records::RowStamp& stamp, bool ticked);
 
+    // While the lines are being written: Esc and the window's close stop
+    // the wait for a lock instead of closing.
+    void reject() override;
+
 private:
     struct AddRow {
         QCheckBox* use = nullptr;
@@ -61,9 +73,10 @@ private:
     QWidget* createRecorded();
     QWidget* createAdded();
     void write();
-    // The folder the lines go to: the chosen one, or the one that holds
-    // every stamp to void. Nothing, after saying why, when there is none.
-    std::optional<std::filesystem::path> targetFolder(const std::vector<stampora::records::CorrectionLine>& lines);
+    void written();
+    void setBusy(bool busy);
+    // The folders a 取消's stamp is looked for in: the chosen one first.
+    std::vector<std::filesystem::path> candidates() const;
 
     CorrectionTarget target_;
     std::vector<VoidRow> voids_;
@@ -72,4 +85,10 @@ private:
     QLineEdit* reason_ = nullptr;
     QLineEdit* by_ = nullptr;
     QComboBox* folder_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QString writtenBy_;  // 修正者 as OK took it, remembered once written
+    QFutureWatcher<CorrectionWritten> watcher_;
+    std::shared_ptr<std::atomic<bool>> stopped_;
 };

@@ -68,6 +68,25 @@ CsvTable readCsv(std::string_view s)
     return table;
 }
 
+bool takenForFormula(std::string_view field)
+{
+    const std::size_t first = field.find_first_not_of('\'');
+    return first != std::string_view::npos
+        && std::string_view("=+-@\t\r").find(field[first]) != std::string_view::npos;
+}
+
+std::string spreadsheetText(std::string_view field)
+{
+    return takenForFormula(field) ? "'" + std::string(field) : std::string(field);
+}
+
+std::string_view enteredText(std::string_view written)
+{
+    if (written.starts_with('\'') && takenForFormula(written.substr(1)))
+        return written.substr(1);
+    return written;
+}
+
 void appendCsvField(std::string& out, std::string_view field, bool quote)
 {
     if (!quote && field.find_first_of(",\"\r\n") == std::string_view::npos) {

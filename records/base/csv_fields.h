@@ -48,4 +48,17 @@ CsvTable readCsv(std::string_view bytes);
 // quotation mark, CR or LF, or when `quote` asks for them.
 void appendCsvField(std::string& out, std::string_view field, bool quote = false);
 
+// A spreadsheet opening a CSV runs a field that begins with =, +, -, @, a
+// tab or a carriage return as a formula, and shows a value nobody entered.
+// Such a field is written after an apostrophe, which the spreadsheet takes
+// as "text follows" and does not show. So that the way back is exact, a
+// field of apostrophes before such a character gets one more as well.
+bool takenForFormula(std::string_view field);
+// `field` as it is written: after an apostrophe when takenForFormula.
+std::string spreadsheetText(std::string_view field);
+// The inverse: the field as it was entered. A field written without an
+// apostrophe before (by a writer that did not add one) is unchanged unless
+// it begins with an apostrophe that spreadsheetText would have added.
+std::string_view enteredText(std::string_view written);
+
 } // namespace stampora::records

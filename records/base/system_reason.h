@@ -14,5 +14,8 @@ std::string systemReason(int error);
 // (std::bad_alloc), after the folder or file it was reading.
 inline constexpr std::string_view outOfMemoryReason =
     "記録が大きすぎて、このコンピューターで使えるメモリに収まりません";
+// The same for one file, after its name.
+inline constexpr std::string_view fileOutOfMemoryReason =
+    "ファイルが大きすぎて、このコンピューターで使えるメモリに収まりません";
 
 } // namespace stampora::records

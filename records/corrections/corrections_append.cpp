@@ -7,11 +7,13 @@
 #include "core/durable_write.h"
 #include "core/file_lock.h"
 #include "core/record_journal.h"
-#include "records/corrections/correction_time.h"
-#include "records/base/utf8_text.h"
+#include "records/base/calendar.h"
 #include "records/base/system_reason.h"
+#include "records/base/utf8_text.h"
+#include "records/corrections/correction_time.h"
 
 #include <cerrno>
+#include <new>
 #include <optional>
 
 #include <fcntl.h>
@@ -32,30 +34,56 @@ namespace {
     refuse(path, std::string(what) + "（" + systemReason(error) + "）");
 }
 
-// Why `text` cannot be one field: empty (when required), a line break or
-// another control character, bytes that are not UTF-8.
-std::string fieldProblem(std::string_view what, std::string_view text)
+// Why `text` cannot stand in `column`, named `what`: what the reader would
+// refuse in it (fieldFault, utf8Fault), said for the person who typed it.
+std::string fieldProblem(int column, std::string_view text)
 {
-    if (text.empty())
-        return std::string(what) + "がありません";
+    const std::string what(columnName(column));
     switch (utf8Fault(text)) {
-    case Utf8Fault::NotUtf8: return std::string(what) + "に UTF-8 として読めないバイトがあります";
-    case Utf8Fault::ControlCharacter:
-        return std::string(what) + "に改行や制御文字があります（1 行で書いてください）";
+    case Utf8Fault::NotUtf8: return what + "に UTF-8 として読めないバイトがあります";
+    case Utf8Fault::ControlCharacter: return what + "に改行や制御文字があります（1 行で書いてください）";
     case Utf8Fault::None: break;
     }
-    return {};
+    const std::optional<CorrectionFault> fault = fieldFault(column, text);
+    if (!fault)
+        return {};
+    if (*fault == CorrectionFault::FieldTooLong)
+        return what + "が " + std::to_string(cellCharacterLimit)
+            + " 文字を超えています（勤務表のセルに入りません）";
+    switch (column) {
+    case MadeAtColumn: return what + "「" + shownUtf8(text) + "」が正しくありません";
+    case StampedAtColumn:
+        if (parseStampTime(text))
+            return what + "「" + shownUtf8(text) + "」が " + std::to_string(firstCorrectionYear) + " 年から "
+                + std::to_string(lastCorrectionYear) + " 年の間ではありません";
+        return what + "「" + shownUtf8(text) + "」が YYYY/MM/DD HH:MM の正しい日時ではありません";
+    case KindColumn:
+        return what + "「" + shownUtf8(text) + "」は 出勤・外出・復帰・退勤 のどれでもありません";
+    default: return what + (text.empty() ? "がありません" : "が空白だけです");
+    }
 }
 
-std::string lineProblem(const CorrectionLine& line)
+// A stamp more than a day after the moment of the correction is a typing
+// slip: no clock has stamped it yet. `madeAt` has been checked.
+std::string aheadProblem(const CorrectionLine& line, std::string_view madeAt)
 {
-    if (std::string problem = fieldProblem("社員番号", line.stamp.number); !problem.empty())
-        return problem;
-    if (!parseStampTime(line.stamp.stampedAt))
-        return "日時「" + shownUtf8(line.stamp.stampedAt) + "」が YYYY/MM/DD HH:MM の正しい日時ではありません";
-    if (!stampKindOf(line.stamp.status))
-        return "区分「" + shownUtf8(line.stamp.status) + "」は 出勤・外出・復帰・退勤 のどれでもありません";
-    return {};
+    std::string made(madeAt.substr(0, 16));
+    made[4] = made[7] = '/';
+    made[10] = ' ';
+    const std::int64_t now = stampMinute(*parseStampTime(made));
+    if (stampMinute(*parseStampTime(line.stamp.stampedAt)) <= now + minutesPerDay)
+        return {};
+    return "日時「" + line.stamp.stampedAt + "」が今より 1 日以上先です";
+}
+
+std::string lineProblem(const CorrectionLine& line, std::string_view madeAt)
+{
+    for (const auto& [column, text] : {std::pair<int, const std::string&>{NumberColumn, line.stamp.number},
+                                       {StampedAtColumn, line.stamp.stampedAt},
+                                       {KindColumn, line.stamp.status}})
+        if (std::string problem = fieldProblem(column, text); !problem.empty())
+            return problem;
+    return aheadProblem(line, madeAt);
 }
 
 // The file, opened for appending without following a symbolic link, and
@@ -90,6 +118,26 @@ int openCorrections(const std::filesystem::path& folder, const std::filesystem::
         }
     }
     return fd;
+}
+
+// The write lock, waited for as `wait` says. Where the file system has no
+// locks the lines go without one, as the clock's do.
+void lockForWriting(int fd, const std::filesystem::path& path, const LockWaiting& wait)
+{
+    switch (lockWholeFileWithin(fd, LockKind::Exclusive, lockWait(wait, path))) {
+    case LockResult::Locked:
+    case LockResult::Unlocked:
+        return;
+    case LockResult::TimedOut:
+        refuse(path, std::to_string(wait.longest.count())
+                   + " 秒待っても、ほかのプログラムがロックを放しません。何も書き込んでいません。"
+                     "そのプログラムが終わってから、もう一度修正してください");
+    case LockResult::Stopped:
+        refuse(path, "ロックが放されるのを待つのをやめました。何も書き込んでいません");
+    case LockResult::Failed:
+        break;
+    }
+    fail(path, "書き込みロックを取れません", errno);
 }
 
 bool readFile(int fd, std::string& bytes)
@@ -179,21 +227,22 @@ std::vector<CorrectionLine> changeOfStamp(const StampRecord& from, const StampRe
 
 std::string batchProblem(const CorrectionBatch& batch)
 {
-    if (!isCorrectionTimeText(batch.madeAt))
-        return "修正日時「" + shownUtf8(batch.madeAt) + "」が正しくありません";
-    for (const auto& [what, text] : {std::pair<std::string_view, const std::string&>{"修正者", batch.by},
-                                     {"ログイン", batch.login}, {"理由", batch.reason}})
-        if (std::string problem = fieldProblem(what, text); !problem.empty())
+    for (const auto& [column, text] : {std::pair<int, const std::string&>{MadeAtColumn, batch.madeAt},
+                                       {ByColumn, batch.by},
+                                       {LoginColumn, batch.login},
+                                       {ReasonColumn, batch.reason}})
+        if (std::string problem = fieldProblem(column, text); !problem.empty())
             return problem;
     if (batch.lines.empty())
         return "追加・取消する打刻がありません";
     for (const CorrectionLine& line : batch.lines)
-        if (std::string problem = lineProblem(line); !problem.empty())
+        if (std::string problem = lineProblem(line, batch.madeAt); !problem.empty())
             return problem;
     return {};
 }
 
-void appendCorrections(const std::filesystem::path& folder, const CorrectionBatch& batch)
+void appendCorrections(const std::filesystem::path& folder, const CorrectionBatch& batch,
+                       const LockWaiting& wait, const AppendDecision& decide)
 {
     const std::filesystem::path path = folder / correctionsFileName;
     if (const std::string problem = batchProblem(batch); !problem.empty())
@@ -210,27 +259,42 @@ void appendCorrections(const std::filesystem::path& folder, const CorrectionBatc
         refuse(folder, "記録ファイル（stampora.dat、stampora.bak、stampora.bak1）のないフォルダです");
     ignoreFileSizeSignal();
 
+    // Asked first when there is no file yet, so that a refusal leaves none
+    // behind; asked again, decisively, under the lock.
+    struct stat none {};
+    if (decide && ::lstat(path.c_str(), &none) != 0 && errno == ENOENT) {
+        CorrectionsFile missing;
+        missing.path = path;
+        if (const std::string why = decide(missing); !why.empty())
+            throw CorrectionError(why);
+    }
     const int fd = openCorrections(folder, path);
     std::string bytes;
-    // Where the file system has no locks the lines go without one, as the
-    // clock's do.
-    if (lockWholeFile(fd, LockKind::Exclusive) == LockResult::Failed || !readFile(fd, bytes)) {
-        const int error = errno;
+    std::string out;
+    try {
+        lockForWriting(fd, path, wait);
+        if (!readFile(fd, bytes))
+            fail(path, "読み込めません", errno);
+        const std::optional<Start> start = startOf(bytes, path);
+        if (!start)
+            refuse(path, "打刻修正のファイルではありません（先頭が BOM と見出し行ではありません）。書き込みません");
+        if (decide)
+            if (const std::string why = decide(parseCorrections(bytes, path)); !why.empty())
+                throw CorrectionError(why);
+        out = start->prefix;
+        std::string chain = start->chainTail;
+        for (const CorrectionLine& line : batch.lines) {
+            const std::string text = correctionLine(
+                {batch.madeAt, batch.by, batch.login, line.action, &line.stamp, batch.reason}, chain);
+            chain = storedChecksum(std::string_view(text).substr(0, text.size() - 2));
+            out += text;
+        }
+    } catch (const std::bad_alloc&) {
         ::close(fd);
-        fail(path, "読み込めません", error);
-    }
-    const std::optional<Start> start = startOf(bytes, path);
-    if (!start) {
+        refuse(path, std::string(fileOutOfMemoryReason) + "。何も書き込んでいません");
+    } catch (...) {
         ::close(fd);
-        refuse(path, "打刻修正のファイルではありません（先頭が BOM と見出し行ではありません）。書き込みません");
-    }
-    std::string out = start->prefix;
-    std::string chain = start->chainTail;
-    for (const CorrectionLine& line : batch.lines) {
-        const std::string text = correctionLine(
-            {batch.madeAt, batch.by, batch.login, line.action, &line.stamp, batch.reason}, chain);
-        chain = storedChecksum(std::string_view(text).substr(0, text.size() - 2));
-        out += text;
+        throw;
     }
     writeDurably(fd, static_cast<off_t>(bytes.size()), out, path, folder);
 }

@@ -14,6 +14,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,22 +52,35 @@ CorrectionBatch correctionBatch(std::string by, std::string reason,
 std::vector<CorrectionLine> changeOfStamp(const StampRecord& from, const StampRecord& to);
 
 // Why `batch` cannot be written, as one Japanese line without the file's
-// name: an empty or multi-line name or reason, a bad 修正日時, no lines, an
-// empty number, a time not "YYYY/MM/DD HH:MM" of a real date, an unknown
-// status. Empty when it can. Whether a 取消 finds its stamp is for the
-// caller that has the folder's stamps (see corrections.h).
+// name: any field the reader would not take back (fieldFault: empty or
+// only spaces, over a cell's 32,767 characters, a time not a real
+// "YYYY/MM/DD HH:MM" of 1900..2099, an unknown status; bytes not UTF-8, a
+// line break or another control character), no lines, or a stamp more than
+// a day after 修正日時. Empty when it can. Whether a 取消 finds its stamp
+// is for the caller that has the folder's stamps (AppendDecision).
 std::string batchProblem(const CorrectionBatch& batch);
 
+// Asked under the file's write lock with the file as it stands, before
+// anything is written: why the batch may not go (one Japanese line naming
+// the folder), or empty. Nothing another writer does can come between the
+// answer and the write.
+using AppendDecision = std::function<std::string(const CorrectionsFile& now)>;
+
 // Appends the batch's lines to `folder`'s corrections file, all in one
-// write, and returns once they and the folder entry are on disk. Throws
-// CorrectionError, one Japanese line naming the file (or folder) and the
-// reason, with nothing written, for: batchProblem; a folder without any of
-// the three record files; a corrections file that is a symbolic link, not a
-// regular file, the same file as a record file, or not a corrections file
-// (its head is wrong); and a folder or file that cannot be opened, locked,
-// read, written or synced (the system's reason). Should the cut-back of a
-// failed write itself fail, or the folder sync after the lines were
-// written, the message says that the lines may be in the file.
-void appendCorrections(const std::filesystem::path& folder, const CorrectionBatch& batch);
+// write, and returns once they and the folder entry are on disk. The file's
+// write lock is waited for as `wait` says (announced, bounded, stoppable),
+// and `decide` asked under it. Throws CorrectionError, one Japanese line
+// naming the file (or folder) and the reason, with nothing written, for:
+// batchProblem; what `decide` answers; a folder without any of the three
+// record files; a corrections file that is a symbolic link, not a regular
+// file, the same file as a record file, or not a corrections file (its
+// head is wrong); a lock not had within `wait` or a wait stopped; and a
+// folder or file that cannot be opened, locked, read, written or synced
+// (the system's reason). Whatever `decide` throws goes through, nothing
+// written. Should the cut-back of a failed write itself fail, or the folder
+// sync after the lines were written, the message says that the lines may be
+// in the file.
+void appendCorrections(const std::filesystem::path& folder, const CorrectionBatch& batch,
+                       const LockWaiting& wait = {}, const AppendDecision& decide = {});
 
 } // namespace stampora::records

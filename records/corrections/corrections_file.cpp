@@ -6,12 +6,14 @@
 #include "records/base/calendar.h"
 #include "records/base/csv_fields.h"
 #include "records/corrections/correction_time.h"
+#include "records/corrections/corrections_chain.h"
 #include "records/base/sha256_text.h"
 #include "records/base/utf8_text.h"
 #include "records/base/system_reason.h"
 
 #include <array>
 #include <cerrno>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,8 +24,6 @@ namespace {
 
 constexpr std::array<std::string_view, correctionColumns> columnNames{
     "修正日時", "修正者", "ログイン", "操作", "社員番号", "日時", "区分", "理由", "検査値"};
-
-enum Column { MadeAt, By, Login, Action, Number, StampedAt, Kind, Reason, Checksum };
 
 using Fields = std::array<std::string, correctionColumns>;
 
@@ -68,15 +68,36 @@ std::optional<Fields> splitFields(std::string_view body)
     }
 }
 
-bool fieldHolds(int column, const std::string& text)
+// Spaces alone, ASCII or ideographic, say nothing: not a name, not a reason.
+bool blank(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == ' ') {
+            ++at;
+        } else if (text.substr(at).starts_with("\u3000")) {
+            at += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool stampTimeHolds(std::string_view text)
+{
+    const std::optional<LocalDateTime> at = parseStampTime(text);
+    return at && at->year >= firstCorrectionYear && at->year <= lastCorrectionYear;
+}
+
+bool fieldHolds(int column, std::string_view text)
 {
     switch (column) {
-    case MadeAt: return isCorrectionTimeText(text);
-    case Action: return actionOf(text).has_value();
-    case StampedAt: return parseStampTime(text).has_value();
-    case Kind: return stampKindOf(text).has_value();
-    case Checksum: return isSha256Hex(text);
-    default: return !text.empty();
+    case MadeAtColumn: return isCorrectionTimeText(text);
+    case ActionColumn: return actionOf(text).has_value();
+    case StampedAtColumn: return stampTimeHolds(text);
+    case KindColumn: return stampKindOf(text).has_value();
+    case ChecksumColumn: return isSha256Hex(text);
+    default: return !blank(text);
     }
 }
 
@@ -96,28 +117,25 @@ std::optional<CorrectionFinding> readLine(std::string_view body, Correction& out
         return finding;
     }
     for (int column = 0; column < correctionColumns; ++column) {
-        const std::string& field = (*fields)[static_cast<std::size_t>(column)];
-        if (!fitsInCell(field)) {
-            finding.fault = CorrectionFault::FieldTooLong;
-            finding.column = column;
-            return finding;
-        }
-        if (!fieldHolds(column, field)) {
-            finding.fault = CorrectionFault::BadField;
+        std::string& field = (*fields)[static_cast<std::size_t>(column)];
+        if (const std::string_view entered = enteredText(field); entered.size() != field.size())
+            field.erase(0, field.size() - entered.size());
+        if (const std::optional<CorrectionFault> fault = fieldFault(column, field)) {
+            finding.fault = *fault;
             finding.column = column;
             return finding;
         }
     }
     Fields& f = *fields;
-    out.madeAt = std::move(f[MadeAt]);
-    out.by = std::move(f[By]);
-    out.login = std::move(f[Login]);
-    out.action = *actionOf(f[Action]);
-    out.number = std::move(f[Number]);
-    out.minute = stampMinute(*parseStampTime(f[StampedAt]));
-    out.kind = *stampKindOf(f[Kind]);
-    out.reason = std::move(f[Reason]);
-    out.checksum = std::move(f[Checksum]);
+    out.madeAt = std::move(f[MadeAtColumn]);
+    out.by = std::move(f[ByColumn]);
+    out.login = std::move(f[LoginColumn]);
+    out.action = *actionOf(f[ActionColumn]);
+    out.number = std::move(f[NumberColumn]);
+    out.minute = stampMinute(*parseStampTime(f[StampedAtColumn]));
+    out.kind = *stampKindOf(f[KindColumn]);
+    out.reason = std::move(f[ReasonColumn]);
+    out.checksum = std::move(f[ChecksumColumn]);
     out.text = std::string(body);
     return std::nullopt;
 }
@@ -146,6 +164,20 @@ bool readHead(std::string_view bytes, CorrectionsFile& file)
     throw CorrectionError(path.string() + ": " + std::string(what) + "（" + systemReason(error) + "）");
 }
 
+// Anything but a regular file is refused, never opened for reading: a
+// link could lead to a record file, a FIFO would block.
+void refuseUnlessRegular(const std::filesystem::path& path, mode_t mode)
+{
+    if (S_ISREG(mode))
+        return;
+    std::string why = S_ISLNK(mode) ? "シンボリックリンクです（記録ファイルを指しているおそれがあります）"
+        : S_ISDIR(mode)             ? "フォルダです"
+        : S_ISFIFO(mode)            ? "名前付きパイプ（FIFO）です"
+                                    : "通常のファイルではありません";
+    throw CorrectionError(path.string() + ": " + why
+                          + "。打刻修正のファイルとして読めません。通常のファイルに置き換えてください");
+}
+
 std::string readAll(int fd, const std::filesystem::path& path)
 {
     std::string bytes;
@@ -157,14 +189,21 @@ std::string readAll(int fd, const std::filesystem::path& path)
         } else if (n == 0) {
             return bytes;
         } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            fail(path, "読み込めません", error);
+            fail(path, "読み込めません", errno);
         }
     }
 }
 
 } // namespace
+
+std::optional<CorrectionFault> fieldFault(int column, std::string_view field)
+{
+    if (!fitsInCell(field))
+        return CorrectionFault::FieldTooLong;
+    if (!fieldHolds(column, field))
+        return CorrectionFault::BadField;
+    return std::nullopt;
+}
 
 std::string_view columnName(int column)
 {
@@ -197,10 +236,10 @@ std::string_view storedChecksum(std::string_view line)
 std::string correctionLine(const CorrectionFields& fields, std::string_view chainTail)
 {
     std::string line;
-    // The fields hold no line break (appendCorrection refuses one), so
-    // only a comma or a quotation mark quotes them.
-    const auto field = [&line](std::string_view text) {
-        appendCsvField(line, text);
+    // The fields hold no line break (appendCorrection refuses one); one
+    // that a spreadsheet would run as a formula is written defused.
+    const auto field = [&line](std::string_view entered) {
+        appendCsvField(line, spreadsheetText(entered));
         line += ',';
     };
     field(fields.madeAt);
@@ -221,10 +260,6 @@ std::string findingText(const CorrectionFinding& finding)
     std::string text = finding.file.filename().string() + " " + std::to_string(finding.line)
         + "行目（";
     switch (finding.fault) {
-    case CorrectionFault::Symlink:
-        text += "シンボリックリンクです。記録ファイルを指しているおそれがあるため読み書きしません";
-        break;
-    case CorrectionFault::NotRegularFile: text += "通常のファイルではありません"; break;
     case CorrectionFault::WrongHeader:
         text += "打刻修正のファイルではありません。先頭が BOM と見出し行ではありません";
         break;
@@ -246,6 +281,10 @@ std::string findingText(const CorrectionFinding& finding)
     case CorrectionFault::ChecksumMismatch:
         text += "検査値が合いません。この行が書き換えられたか挿入されたか、前の行が削除されています";
         break;
+    case CorrectionFault::OutOfPlace:
+        text += "行の順番が入れ替わっています。この行は " + std::to_string(finding.after)
+            + " 行目の後にあった行です";
+        break;
     case CorrectionFault::NothingToVoid: text += "取り消す打刻がありません"; break;
     }
     text += "）";
@@ -261,47 +300,32 @@ CorrectionsFile parseCorrections(std::string_view bytes, const std::filesystem::
     file.exists = true;
     if (!readHead(bytes, file))
         return file;
-    std::string lastStored(correctionsHead);
-    std::string lastVerified(correctionsHead);
-    std::uint32_t number = 1;
-    for (std::size_t at = correctionsHead.size(); at < bytes.size(); ++number) {
-        const std::size_t end = bytes.find('\n', at);
-        const bool torn = end == std::string_view::npos;
-        const std::string_view line = bytes.substr(at, torn ? std::string_view::npos : end + 1 - at);
-        at += line.size();
-        const auto report = [&](CorrectionFault fault, int column = -1) {
-            file.findings.push_back({path, number + 1, fault, column, shownUtf8(line)});
+    const std::vector<TrailLine> lines = splitTrail(bytes.substr(correctionsHead.size()));
+    ChainFollower chain(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TrailLine& line = lines[i];
+        const std::uint32_t number = static_cast<std::uint32_t>(i) + 2;
+        const auto report = [&](CorrectionFault fault, int column = -1, std::uint32_t after = 0) {
+            file.findings.push_back({path, number, fault, column, shownUtf8(line.text), after});
         };
-        if (torn) {
-            report(CorrectionFault::Torn);
+        if (line.fault) {
+            report(*line.fault);
             continue;
         }
-        if (!line.ends_with("\r\n")) {
-            report(CorrectionFault::NoCrLf);
-            continue;
-        }
-        const std::string_view body = line.substr(0, line.size() - 2);
         Correction correction;
-        correction.line = number + 1;
-        const std::optional<CorrectionFinding> unread = readLine(body, correction);
-        const std::string_view stored = storedChecksum(body);
-        bool verified = false;
-        if (!stored.empty()) {
-            const std::string_view hashed = body.substr(0, body.size() - stored.size());
-            verified = sha256Hex(lastStored, hashed) == stored
-                || sha256Hex(lastVerified, hashed) == stored;
-            lastStored = stored;
-            if (verified)
-                lastVerified = stored;
-        }
+        correction.line = number;
+        const std::optional<CorrectionFinding> unread = readLine(line.body, correction);
+        const ChainFollower::Link link = chain.follow(i);
         if (unread)
             report(unread->fault, unread->column);
-        else if (!verified)
+        else if (link.outOfPlaceAfter)
+            report(CorrectionFault::OutOfPlace, -1, static_cast<std::uint32_t>(*link.outOfPlaceAfter) + 2);
+        else if (!link.verified)
             report(CorrectionFault::ChecksumMismatch);
         else
             file.corrections.push_back(std::move(correction));
     }
-    file.chainTail = lastStored;
+    file.chainTail = chain.tail();
     return file;
 }
 
@@ -316,34 +340,45 @@ CorrectionsFile readCorrections(const std::filesystem::path& folder, const LockW
             return file;
         fail(path, "調べられません", errno);
     }
-    file.exists = true;
-    if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode)) {
-        file.findings.push_back({path, 1,
-                                 S_ISLNK(st.st_mode) ? CorrectionFault::Symlink
-                                                     : CorrectionFault::NotRegularFile,
-                                 -1, ""});
-        return file;
-    }
-    // O_NOFOLLOW and the check after opening: the name may have changed
-    // since lstat.
+    refuseUnlessRegular(path, st.st_mode);
+    // O_NOFOLLOW, O_NONBLOCK and the check after opening: the name may have
+    // changed since lstat, and a FIFO put in its place must not block.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == ELOOP)
+            refuseUnlessRegular(path, S_IFLNK);
         fail(path, "開けません", errno);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
-        ::close(fd);
-        fail(path, "読み込めません", error);
     }
-    // The correct command appends under the write lock.
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(path, "調べられません", error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refuseUnlessRegular(path, st.st_mode);
+    }
+    const auto tooLarge = [&path] {
+        return CorrectionError(path.string() + ": " + std::string(fileOutOfMemoryReason));
+    };
+    std::string bytes;
     try {
+        // The correct command appends under the write lock.
         lockForReading(fd, path, wait);
+        bytes = readAll(fd, path);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        throw tooLarge();
     } catch (...) {
         ::close(fd);
         throw;
     }
-    const std::string bytes = readAll(fd, path);
     ::close(fd);
-    return parseCorrections(bytes, path);
+    try {
+        return parseCorrections(bytes, path);
+    } catch (const std::bad_alloc&) {
+        throw tooLarge();
+    }
 }
 
 } // namespace stampora::records

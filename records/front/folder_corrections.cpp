@@ -54,8 +54,16 @@ FolderCorrections correctFolderEvents(const std::filesystem::path& folder, std::
                                       std::size_t first, FolderFindings& check,
                                       const LockWaiting& wait)
 {
+    return applyFolderCorrections(readCorrections(folder, wait), folderIndex, numbers, events, first,
+                                  check);
+}
+
+FolderCorrections applyFolderCorrections(CorrectionsFile file, std::size_t folderIndex,
+                                         NumberTable& numbers, std::vector<Event>& events,
+                                         std::size_t first, FolderFindings& check)
+{
     FolderCorrections out;
-    out.file = readCorrections(folder, wait);
+    out.file = std::move(file);
     check.correctionsFile = out.file.exists;
     check.corrections = out.file.corrections.size();
     for (const CorrectionFinding& finding : out.file.findings)

@@ -31,6 +31,12 @@ FolderCorrections correctFolderEvents(const std::filesystem::path& folder, std::
                                       std::size_t first, FolderFindings& check,
                                       const LockWaiting& wait = {});
 
+// The same with the file already read: as it stands under the lock of a
+// writer about to append to it.
+FolderCorrections applyFolderCorrections(CorrectionsFile file, std::size_t folderIndex,
+                                         NumberTable& numbers, std::vector<Event>& events,
+                                         std::size_t first, FolderFindings& check);
+
 // The check of `folder`'s corrections file against its records, into
 // `check`. Throws CorrectionError when the file cannot be read.
 void checkCorrections(const RecordFolder& folder, NumberTable& numbers, FolderFindings& check,

@@ -18,8 +18,6 @@ namespace {
 std::string_view leftOutText(CorrectionFault fault)
 {
     switch (fault) {
-    case CorrectionFault::Symlink:
-    case CorrectionFault::NotRegularFile:
     case CorrectionFault::WrongHeader:
         return "。このファイルの修正は使いませんでした";
     case CorrectionFault::HeaderCut:

@@ -2,11 +2,16 @@
 
 // Whether a folder's records, with its corrections so far, hold a stamp:
 // what a 取消 of it would take away. The command line and the window ask the
-// same question before a void is written.
+// same question: first to find the folder (the window), then, decisively,
+// under the corrections file's write lock just before the lines are
+// appended, so that two clerks voiding one stamp at once cannot both.
+#include "records/corrections/corrections_append.h"
+#include "records/corrections/corrections_file.h"
 #include "records/reading/reading_lock.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace stampora::records {
 
@@ -17,5 +22,17 @@ namespace stampora::records {
 bool folderHoldsStamp(const std::filesystem::path& folder, const std::string& number,
                       const std::string& time, const std::string& status,
                       const LockWaiting& locks = {});
+
+// The first 取消 of `lines` that finds no stamp in `folder`'s records with
+// the corrections `now` and the batch's lines before it applied, said as
+// one line naming the folder and the stamp; empty when each finds its own.
+// The records are read under their shared locks as `locks` says; throws
+// as folderHoldsStamp.
+std::string missingVoid(const std::filesystem::path& folder, const std::vector<CorrectionLine>& lines,
+                        const CorrectionsFile& now, const LockWaiting& locks = {});
+
+// The decision appendCorrections asks under its lock: missingVoid.
+AppendDecision voidsMustBeHeld(const std::filesystem::path& folder,
+                               const std::vector<CorrectionLine>& lines, const LockWaiting& locks);
 
 } // namespace stampora::records

@@ -14,14 +14,19 @@ std::string lockWaitingText(const std::filesystem::path& file, std::chrono::seco
         + std::to_string(longest.count()) + " 秒待ちます";
 }
 
-void lockForReading(int fd, const std::filesystem::path& file, const LockWaiting& wait)
+LockWait lockWait(const LockWaiting& wait, const std::filesystem::path& file)
 {
     LockWait within;
     within.longest = wait.longest;
     within.stop = wait.stop;
     if (wait.waiting)
-        within.waiting = [&] { wait.waiting(file); };
-    switch (lockWholeFileWithin(fd, LockKind::Shared, within)) {
+        within.waiting = [&wait, file] { wait.waiting(file); };
+    return within;
+}
+
+void lockForReading(int fd, const std::filesystem::path& file, const LockWaiting& wait)
+{
+    switch (lockWholeFileWithin(fd, LockKind::Shared, lockWait(wait, file))) {
     case LockResult::Locked:
     case LockResult::Unlocked:
         return;

@@ -22,16 +22,15 @@ public:
         appendCsvField(line, encoded_);
     }
 
-    // Words that a spreadsheet would run as a formula (they start with =,
-    // +, - or @) go after an apostrophe.
+    // Words that a spreadsheet would run as a formula go after an
+    // apostrophe (csv_fields.h).
     void appendWords(std::string& line, std::string_view words)
     {
-        if (words.empty() || std::string_view("=+-@").find(words.front()) == std::string_view::npos) {
+        if (!takenForFormula(words)) {
             append(line, words);
             return;
         }
-        defused_ = "'";
-        defused_ += words;
+        defused_ = spreadsheetText(words);
         append(line, defused_);
     }
 

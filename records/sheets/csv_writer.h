@@ -20,8 +20,8 @@ enum class CsvEncoding {
 
 // The 明細 rows as CSV under 明細's columns: a header line, then one line
 // per row, CR LF after each, the 氏名 from `staff` after each number. Words
-// (a number, a name) that a spreadsheet would take for a formula (they
-// start with =, +, - or @) are written after an apostrophe.
+// (a number, a name) that a spreadsheet would take for a formula are written
+// after an apostrophe (spreadsheetText).
 std::string timesheetCsv(const std::vector<TimesheetRow>& rows, const NumberTable& numbers,
                          const SheetStaff& staff, CsvEncoding encoding,
                          Columns<DetailLine> columns = detailColumns());

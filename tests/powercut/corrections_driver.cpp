@@ -11,6 +11,7 @@
 #include "records/corrections/corrections_append.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,10 @@ int main(int argc, char** argv)
         return 2;
     }
     using namespace stampora;
+    // The writers take turns on the file's lock, each as long as a sync
+    // under the cut takes: waited for as long as it takes, as before.
+    records::LockWaiting turns;
+    turns.longest = std::chrono::hours(24);
     try {
         for (int sequence = 0; count == 0 || sequence < count; ++sequence) {
             const std::string number = powercut::recordNumber(round, writer, sequence);
@@ -61,8 +66,10 @@ int main(int argc, char** argv)
             right.status = wrong.status == "退勤" ? "出勤" : "退勤";
             log("try " + number);
             records::appendCorrections(
-                argv[1], records::correctionBatch("writer " + std::to_string(writer), number,
-                                                  records::changeOfStamp(wrong, right)));
+                argv[1],
+                records::correctionBatch("writer " + std::to_string(writer), number,
+                                         records::changeOfStamp(wrong, right)),
+                turns);
             log("ok " + number);
         }
     } catch (const records::CorrectionError& e) {

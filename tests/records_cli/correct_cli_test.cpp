@@ -9,8 +9,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stampora {
@@ -249,6 +251,163 @@ TEST_F(Correct, TheWorkbookListsTheCorrectionsAfterTotalsAndInEachBook)
         EXPECT_EQ(cells[key], value) << key;
     EXPECT_EQ(cells["修正履歴\tA2"].rfind("datetime ", 0), 0u) << cells["修正履歴\tA2"];
     EXPECT_EQ(cells.count("修正履歴\tA3"), 0u);
+}
+
+// Two clerks voiding one stamp at the same moment: the stamp's presence is
+// decided under the corrections file's lock, so exactly one is taken and
+// the other is told there is nothing left to void; the trail stays clean.
+TEST_F(Correct, OfTwoVoidsOfOneStampAtOnceExactlyOneIsTaken)
+{
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove(records / correctionsName);
+        testing::ProgramResult results[2];
+        std::thread first([&] { results[0] = correct("--void", "12", "2003-02-16 08:30", "出勤"); });
+        std::thread second([&] { results[1] = correct("--void", "12", "2003-02-16 08:30", "出勤"); });
+        first.join();
+        second.join();
+        ASSERT_EQ((results[0].status == 0) + (results[1].status == 0), 1)
+            << results[0].err << results[1].err;
+        const testing::ProgramResult& refused = results[0].status == 0 ? results[1] : results[0];
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("取り消す打刻がありません（12 2003/02/16 08:30 出勤）"), std::string::npos)
+            << refused.err;
+        const testing::ProgramResult checked = run({"check", records.string()});
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    }
+}
+
+// What no reading would take back is refused before anything is written;
+// what is taken, every later reading takes.
+struct LimitCase {
+    const char* name;
+    const char* option;
+    std::string value;
+    const char* refusal;  // nullptr: taken
+};
+
+std::ostream& operator<<(std::ostream& out, const LimitCase& c) { return out << c.name; }
+
+class CorrectLimits : public Correct, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(CorrectLimits, AreTheReadersOwn)
+{
+    const LimitCase& c = GetParam();
+    std::map<std::string, std::string> given{{"--number", "12"},
+                                             {"--time", "2003-02-16 17:30"},
+                                             {"--status", "退勤"},
+                                             {"--reason", "押し忘れ"},
+                                             {"--by", "事務 花子"}};
+    given[c.option] = c.value;
+    std::vector<std::string> args{"correct", records.string(), "--add"};
+    for (const auto& [option, value] : given)
+        args.insert(args.end(), {option, value});
+    const testing::ProgramResult result = run(args);
+    if (c.refusal != nullptr) {
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(records / correctionsName));
+        return;
+    }
+    ASSERT_EQ(result.status, 0) << result.err;
+    const testing::ProgramResult checked = run({"check", records.string()});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_NE(checked.out.find("stampora-corrections.csv: 修正 1件"), std::string::npos) << checked.out;
+    EXPECT_EQ(run({"timesheet", records.string(), "-o", "-"}).status, 0);
+}
+
+const LimitCase limitCases[] = {
+    {"reason_of_a_full_cell", "--reason", std::string(32767, 'x'), nullptr},
+    {"reason_past_a_cell", "--reason", std::string(32768, 'x'), "理由が 32767 文字を超えています"},
+    {"number_past_a_cell", "--number", std::string(32768, '1'), "社員番号が 32767 文字を超えています"},
+    {"name_past_a_cell", "--by", std::string(32768, 'x'), "修正者が 32767 文字を超えています"},
+    {"reason_of_spaces", "--reason", "   ", "理由が空白だけです"},
+    {"reason_of_ideographic_spaces", "--reason", "\u3000\u3000", "理由が空白だけです"},
+    {"year_1900", "--time", "1900-01-01 00:00", nullptr},
+    {"year_1899", "--time", "1899-12-31 23:59", "1900 年から 2099 年"},
+    {"year_1", "--time", "0001-01-01 09:00", "1900 年から 2099 年"},
+    {"year_9999", "--time", "9999-12-31 09:00", "1900 年から 2099 年"},
+    {"next_year", "--time", "2099-01-01 09:00", "1 日以上先"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Correct, CorrectLimits, ::testing::ValuesIn(limitCases),
+                         [](const ::testing::TestParamInfo<LimitCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A corrections file that cannot be used stops the timesheet and the check
+// of its folder, saying which file and why: never a timesheet without the
+// corrections the office made.
+struct UnusableFileCase {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* why;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnusableFileCase& c) { return out << c.name; }
+
+class UnusableCorrections : public Correct, public ::testing::WithParamInterface<UnusableFileCase> {};
+
+TEST_P(UnusableCorrections, StopTheTimesheetOfTheFolder)
+{
+    if (std::string(GetParam().name) == "unreadable" && ::geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+    ASSERT_EQ(correct("--add", "12", "2003-02-16 17:30", "退勤").status, 0);
+    const fs::path file = records / correctionsName;
+    GetParam().make(file);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"timesheet", records.string(), "-o", "-"},
+          std::vector<std::string>{"check", records.string()}}) {
+        const testing::ProgramResult result = run(args);
+        EXPECT_EQ(result.status, 2) << args[0] << result.err;
+        EXPECT_NE(result.err.find(file.string() + ": " + GetParam().why), std::string::npos) << result.err;
+        if (args[0] == "timesheet") {
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
+const UnusableFileCase unusableFileCases[] = {
+    {"link",
+     [](const fs::path& f) {
+         fs::rename(f, f.parent_path() / "elsewhere.csv");
+         fs::create_symlink("elsewhere.csv", f);
+     },
+     "シンボリックリンク"},
+    {"fifo",
+     [](const fs::path& f) {
+         fs::remove(f);
+         ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+     },
+     "名前付きパイプ"},
+    {"folder",
+     [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directory(f);
+     },
+     "フォルダ"},
+    {"unreadable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, "開けません"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Correct, UnusableCorrections, ::testing::ValuesIn(unusableFileCases),
+                         [](const ::testing::TestParamInfo<UnusableFileCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// The trail opened in a spreadsheet shows what was entered: a formula-like
+// field goes after an apostrophe, and the timesheet shows it as entered.
+TEST_F(Correct, FormulasInTheTrailAreWrittenAfterAnApostrophe)
+{
+    const testing::ProgramResult made = run({"correct", records.string(), "--add", "--number", "=2+3",
+                                             "--time", "2003-02-16 17:30", "--status", "退勤", "--reason",
+                                             "=HYPERLINK(\"http://x\")", "--by", "=1+1"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string trail = readBytes(records / correctionsName);
+    EXPECT_NE(trail.find(",'=1+1,"), std::string::npos) << trail;
+    EXPECT_NE(trail.find(",'=2+3,"), std::string::npos) << trail;
+    EXPECT_NE(trail.find(",\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << trail;
+    const testing::ProgramResult checked = run({"check", records.string()});
+    EXPECT_EQ(checked.status, 0) << checked.out;
 }
 
 TEST_F(Correct, NoCorrectionsFileNoSheet)

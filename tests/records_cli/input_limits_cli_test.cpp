@@ -52,6 +52,38 @@ TEST(InputLimits, MoreThanTheMemoryAvailableIsSaidSo)
 #endif
 }
 
+// A corrections file larger than the memory allowed is named, not its
+// folder, by every command that reads it.
+TEST(InputLimits, ACorrectionsFileTooLargeForMemoryIsNamed)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not start under an address-space limit";
+#else
+    testing::TempDir dir;
+    const fs::path records = dir / "records";
+    fs::create_directory(records);
+    testing::writeAll(records, {line("7", "2003/02/15 08:59", "出勤")});
+    const fs::path corrections = records / "stampora-corrections.csv";
+    testing::writeBytes(corrections, "\xEF\xBB\xBF修正日時,修正者,ログイン,操作,社員番号,日時,区分,理由,検査値\r\n");
+    const int fd = ::open(corrections.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{256} << 20), 0);
+    ::close(fd);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{program, "check", records.string()},
+          std::vector<std::string>{program, "timesheet", records.string(), "-o", "-"},
+          std::vector<std::string>{program, "correct", records.string(), "--add", "--number", "7", "--time",
+                                   "2003-02-15 18:00", "--status", "退勤", "--reason", "押し忘れ"}}) {
+        const testing::ProgramResult result =
+            runProgram(args, {.folder = dir.path(), .memoryLimit = rlim_t{96} << 20});
+        EXPECT_EQ(result.status, 2) << args[1] << ": " << result.err;
+        EXPECT_NE(result.err.find(corrections.string() + ": ファイルが大きすぎて"), std::string::npos)
+            << args[1] << ": " << result.err;
+    }
+    EXPECT_EQ(fs::file_size(corrections), std::uintmax_t{256} << 20);
+#endif
+}
+
 // A number of 32,768 characters is no record: check names its file and
 // line, and the timesheet does before it writes anything, leaves the line
 // out and writes the workbook, as for any bad line. One character fewer

@@ -3,6 +3,7 @@
 // once, bounded by --wait, and no difference between the copies seen while
 // a clock appends.
 #include "tests/records/records_program.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 
@@ -207,6 +208,37 @@ TEST_F(LockWait, SaysItWaitsAtOnceAndGoesOnWhenTheLockIsReleased)
         EXPECT_NE(printed.find(command == "check" ? "結果: 問題なし" : "007"), std::string::npos)
             << printed;
     }
+}
+
+// correct waits for another program's lock on the corrections file as long
+// as --wait says, says so at once naming the file, and ends with status 2
+// and nothing written; a lock let go within the wait lets the line in.
+TEST_F(LockWait, CorrectWaitsForAnotherProgramsLockAsToldAndWritesNothingAfter)
+{
+    const fs::path file = records / "stampora-corrections.csv";
+    const std::string before = testing::readBytes(file);
+    std::vector<std::string> args{"correct", records.string(), "--add", "--number", "12",
+                                  "--time", "2003-02-16 17:30", "--status", "退勤",
+                                  "--reason", "押し忘れ", "--by", "事務 花子", "--wait", "1"};
+    testing::LockHoldingProcess holder(file);
+    ASSERT_TRUE(holder.locked());
+    const testing::ProgramResult result = run(args);
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    EXPECT_NE(result.err.find(file.string() + ": " + waitingWords + "。放されるまで最長 1 秒待ちます"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(file.string() + ": 1 秒待っても"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("何も書き込んでいません"), std::string::npos) << result.err;
+    EXPECT_EQ(testing::readBytes(file), before);
+
+    args.back() = "60";
+    Running running(args, out / "stdout");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(running.saysWithin(waitingWords, std::chrono::seconds(30))) << running.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    holder.release();
+    EXPECT_EQ(running.finish(), 0) << running.err;
+    EXPECT_NE(testing::readBytes(file), before);
 }
 
 TEST_F(LockWait, WaitMustBeWholeSeconds)

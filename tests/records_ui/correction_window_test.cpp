@@ -3,6 +3,8 @@
 // reading again, 修正履歴 listing it and the workbook saved with its sheet;
 // and a folder whose corrections file cannot be written, said and survived.
 #include "tests/records_ui/window_fixture.h"
+#include "records/corrections/corrections_file.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/record_files.h"
 #include "tests/support/run_program.h"
 #include "records_ui/timesheet_window.h"
@@ -11,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +28,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 using stampora::testing::line;
@@ -47,6 +52,24 @@ void whenModalOpens(std::function<void(QWidget&)> drive)
         QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
         drive(*QApplication::activeModalWidget());
     });
+}
+
+// Runs `drive` on the message box once it is open over the dialog: the
+// dialog writes on another thread and says what went wrong when it ends.
+// Looked for by a timer, not by waiting here: the box opens in a slot run
+// by the dialog's own loop, and its loop must be the one that drives it.
+void whenMessageOpens(std::function<void(QMessageBox&)> drive)
+{
+    auto* timer = new QTimer(QApplication::instance());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, drive = std::move(drive)] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            drive(*box);
+        }
+    });
+    timer->start();
 }
 
 QString cell(const QAbstractItemModel& model, int row, int column)
@@ -196,18 +219,66 @@ private slots:
         QCOMPARE(cell(rows, 0, 11), QStringLiteral("✖ 要修正：退勤なし、修正"));
     }
 
+// Another program holds the corrections file's lock: OK writes on a
+    // thread of its own, so the window goes on answering while the status
+    // line names the file; Esc stops the wait with nothing written and
+    // everything typed kept, and once the lock is let go OK writes.
+    void aLockHeldElsewhereIsSaidAndStoppedWhileTheWindowAnswers()
+    {
+        const fs::path file = records_ / "stampora-corrections.csv";
+        stampora::testing::writeBytes(file, std::string(stampora::records::correctionsHead));
+        auto window = open();
+        const std::string before = stampora::testing::readBytes(file);
+        auto holder = std::make_unique<stampora::testing::LockHoldingProcess>(file);
+        QVERIFY(holder->locked());
+        QString waiting;
+        QString stopped;
+        QString reasonKept;
+        qint64 saidAfter = -1;
+        whenModalOpens([&](QWidget& dialog) {
+            named<QTimeEdit>(dialog, QStringLiteral("時刻"))->setTime(QTime(17, 30));
+            named<QLineEdit>(dialog, QStringLiteral("理由"))->setText(QStringLiteral("退勤の押し忘れ"));
+            named<QLineEdit>(dialog, QStringLiteral("修正者"))->setText(QStringLiteral("事務"));
+            auto* status = dialog.findChild<QLabel*>(QStringLiteral("correctionStatus"));
+            QElapsedTimer clock;
+            clock.start();
+            named<QPushButton>(dialog, QStringLiteral("OK"))->click();
+            // Told while the window's own events go on: QTRY turns them.
+            QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("ロックしています")), 5000);
+            saidAfter = clock.elapsed();
+            waiting = status->text();
+            QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("stopCorrection"))->isVisible());
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("中止しました")), 5000);
+            stopped = status->text();
+            QVERIFY(dialog.isVisible());
+            reasonKept = named<QLineEdit>(dialog, QStringLiteral("理由"))->text();
+            QCOMPARE(stampora::testing::readBytes(file), before);
+            holder.reset();
+            named<QPushButton>(dialog, QStringLiteral("OK"))->click();
+        });
+        QSignalSpy shown(window.get(), &TimesheetWindow::shown);
+        correctForgottenClockOut(*window);
+        QVERIFY(shown.wait(20000));
+        QVERIFY2(waiting.contains(QString::fromStdString(file.string())), qPrintable(waiting));
+        QVERIFY2(saidAfter >= 0 && saidAfter < 3000, qPrintable(QString::number(saidAfter)));
+        QVERIFY2(stopped.contains(QStringLiteral("何も書き込んでいません")), qPrintable(stopped));
+        QCOMPARE(reasonKept, QStringLiteral("退勤の押し忘れ"));
+        QVERIFY(stampora::testing::readBytes(file).size() > before.size());
+    }
+
     void aFolderThatCannotBeWrittenIsSaidAndNothingIsLost()
     {
-        // Not a file: read as a finding, refused for writing.
-        fs::create_directory(records_ / "stampora-corrections.csv");
+        // Not a corrections file: read as a finding, refused for writing.
+        stampora::testing::writeBytes(records_ / "stampora-corrections.csv", "日時,理由\r\n");
         auto window = open();
         QString said;
         QString reasonKept;
         whenModalOpens([&](QWidget& dialog) {
             named<QLineEdit>(dialog, QStringLiteral("理由"))->setText(QStringLiteral("退勤の押し忘れ"));
             named<QLineEdit>(dialog, QStringLiteral("修正者"))->setText(QStringLiteral("事務"));
-            whenModalOpens([&](QWidget& box) {
-                said = qobject_cast<QMessageBox*>(&box)->text();
+            whenMessageOpens([&](QMessageBox& box) {
+                said = box.text();
                 box.close();
                 reasonKept = named<QLineEdit>(dialog, QStringLiteral("理由"))->text();
                 named<QPushButton>(dialog, QStringLiteral("キャンセル"))->click();
@@ -218,7 +289,7 @@ private slots:
         QTRY_VERIFY(!said.isEmpty());
         QVERIFY2(said.contains(QString::fromStdString(records_.string())), qPrintable(said));
         QCOMPARE(reasonKept, QStringLiteral("退勤の押し忘れ"));
-        QVERIFY(fs::is_directory(records_ / "stampora-corrections.csv"));
+        QCOMPARE(stampora::testing::readBytes(records_ / "stampora-corrections.csv"), std::string("日時,理由\r\n"));
         QVERIFY(window->isVisible());
         // 確認 says what is wrong with it.
         const QAbstractItemModel& findings = *window->findChild<QTableView*>(QStringLiteral("確認"))->model();

@@ -18,7 +18,9 @@ public:
     {
         int ready[2];
         int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+        // Not inherited by the programs a test starts meanwhile: the lock
+        // would stay held until they end.
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
         pid_ = ::fork();
         if (pid_ < 0)

@@ -2,10 +2,12 @@
 // after a torn line, and every refusal leaving every file as it was.
 #include "records/corrections/corrections_append.h"
 #include "records/corrections/corrections_file.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/record_files.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -176,6 +178,19 @@ const RefusalCase refusalCases[] = {
      "YYYY/MM/DD HH:MM"},
     {"unknown_status", nothing, [](CorrectionBatch& b) { b.lines.back().stamp.status = "休憩"; },
      "区分「休憩」"},
+    // What no reading would take back: refused before it is written.
+    {"reason_past_a_cell", nothing, [](CorrectionBatch& b) { b.reason = std::string(32768, 'x'); },
+     "理由が 32767 文字を超えています"},
+    {"number_past_a_cell", nothing, [](CorrectionBatch& b) { b.lines[0].stamp.number = std::string(32768, '1'); },
+     "社員番号が 32767 文字を超えています"},
+    {"reason_of_spaces", nothing, [](CorrectionBatch& b) { b.reason = " \u3000 "; }, "理由が空白だけです"},
+    {"name_of_spaces", nothing, [](CorrectionBatch& b) { b.by = "  "; }, "修正者が空白だけです"},
+    {"year_1", nothing, [](CorrectionBatch& b) { b.lines[0].stamp.stampedAt = "0001/01/01 09:00"; },
+     "1900 年から 2099 年"},
+    {"year_9999", nothing, [](CorrectionBatch& b) { b.lines[0].stamp.stampedAt = "9999/12/31 09:00"; },
+     "1900 年から 2099 年"},
+    {"more_than_a_day_ahead", nothing,
+     [](CorrectionBatch& b) { b.lines[0].stamp.stampedAt = "2026/12/14 10:16"; }, "1 日以上先"},
     {"bad_time_of_correction", nothing, [](CorrectionBatch& b) { b.madeAt = "昨日"; }, "修正日時"},
     {"no_record_files",
      [](const fs::path& f) { fs::remove(f / "stampora.dat"); }, unchanged, "記録ファイル"},
@@ -216,6 +231,62 @@ INSTANTIATE_TEST_SUITE_P(Corrections, Refusal, ::testing::ValuesIn(refusalCases)
                          [](const ::testing::TestParamInfo<RefusalCase>& row) {
                              return std::string(row.param.name);
                          });
+
+// Another program holding the file's write lock: the wait is told, ends
+// after `longest` or when stopped, and nothing is written.
+TEST_F(Append, ALockHeldElsewhereIsWaitedForAsLongAsToldThenNothingIsWritten)
+{
+    appendCorrections(dir.path(), forgottenClockOut());
+    const std::string before = readBytes(file());
+    const testing::LockHoldingProcess holder(file());
+    ASSERT_TRUE(holder.locked());
+    int told = 0;
+    LockWaiting wait;
+    wait.longest = std::chrono::seconds(1);
+    wait.waiting = [&](const fs::path& held) {
+        EXPECT_EQ(held, file());
+        ++told;
+    };
+    try {
+        appendCorrections(dir.path(), forgottenClockOut(), wait);
+        FAIL() << "written under another's lock";
+    } catch (const CorrectionError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with(file().string() + ": 1 秒待っても")) << e.what();
+    }
+    EXPECT_EQ(told, 1);
+    wait.longest = std::chrono::seconds(60);
+    wait.stop = [] { return true; };
+    EXPECT_THROW(appendCorrections(dir.path(), forgottenClockOut(), wait), CorrectionError);
+    EXPECT_EQ(readBytes(file()), before);
+}
+
+// The decision is asked with the file as it stands under the lock; a
+// refusal writes nothing.
+TEST_F(Append, TheDecisionSeesTheFileUnderTheLockAndMayRefuse)
+{
+    appendCorrections(dir.path(), forgottenClockOut());
+    const std::string before = readBytes(file());
+    std::size_t seen = 0;
+    EXPECT_THROW(appendCorrections(dir.path(), forgottenClockOut(), {},
+                                   [&](const CorrectionsFile& now) {
+                                       seen = now.corrections.size();
+                                       return std::string("いいえ");
+                                   }),
+                 CorrectionError);
+    EXPECT_EQ(seen, 1u);
+    EXPECT_EQ(readBytes(file()), before);
+}
+
+// Up to a day ahead is taken: a clock's minute in another zone, a shift
+// put in the evening before.
+TEST_F(Append, AStampUpToADayAheadIsTaken)
+{
+    CorrectionBatch batch = forgottenClockOut();
+    batch.lines[0].stamp.stampedAt = "2026/12/14 10:15";
+    EXPECT_EQ(batchProblem(batch), "");
+    batch.lines[0].stamp.stampedAt = "1900/01/01 00:00";
+    EXPECT_EQ(batchProblem(batch), "");
+}
 
 TEST(AppendRefused, AFolderThatIsNotThere)
 {

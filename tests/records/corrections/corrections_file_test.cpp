@@ -2,6 +2,7 @@
 // readCorrections: its bytes, its 検査値 chain against lines changed,
 // inserted and removed, and the lines it cannot read.
 #include "records/base/calendar.h"
+#include "records/base/csv_fields.h"
 #include "records/corrections/correction_time.h"
 #include "records/corrections/corrections_append.h"
 #include "records/corrections/corrections_file.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace stampora::records {
 namespace {
@@ -124,6 +128,8 @@ struct TamperCase {
     std::vector<std::string> (*edit)(std::vector<std::string> lines);
     std::vector<std::uint32_t> reported;  // lines whose 検査値 does not match
     std::vector<std::uint32_t> read;      // lines returned as corrections
+    CorrectionFault fault = CorrectionFault::ChecksumMismatch;
+    std::uint32_t after = 0;              // for OutOfPlace: the line named
 };
 
 std::ostream& operator<<(std::ostream& out, const TamperCase& c) { return out << c.name; }
@@ -134,14 +140,16 @@ TEST_P(Tampered, OnlyTheLinesTouchedAreReportedAndSkipped)
 {
     const TamperCase& c = GetParam();
     for (int i = 0; i < 5; ++i)
-        appendCorrections(dir.path(), batch({add("305", "2026/12/1" + std::to_string(i) + " 18:00", "退勤")}));
+        appendCorrections(dir.path(), batch({add("305", "2026/12/0" + std::to_string(i + 1) + " 18:00", "退勤")}));
     std::string edited;
     for (const std::string& line : c.edit(linesOf(bytes())))
         edited += line;
     const CorrectionsFile file = parseCorrections(edited, dir / std::string(correctionsFileName));
     EXPECT_EQ(findingLines(file), c.reported);
-    for (const CorrectionFinding& f : file.findings)
-        EXPECT_EQ(f.fault, CorrectionFault::ChecksumMismatch) << findingText(f);
+    for (const CorrectionFinding& f : file.findings) {
+        EXPECT_EQ(f.fault, c.fault) << findingText(f);
+        EXPECT_EQ(f.after, c.after) << findingText(f);
+    }
     EXPECT_EQ(correctionLines(file), c.read);
 }
 
@@ -188,14 +196,20 @@ const TamperCase tamperCases[] = {
          return l;
      },
      {2}, {3, 4, 5}},
-    // A line moved up is one inserted (line 3) and one removed: the line
-    // after where it stood (line 5) fails.
+    // The line moved up is named, with the line it belongs after; the
+    // lines around it, the one after them too, are taken.
     {"lines_swapped",
      [](std::vector<std::string> l) {
          std::swap(l[2], l[3]);
          return l;
      },
-     {3, 5}, {2, 4, 6}},
+     {3}, {2, 4, 5, 6}, CorrectionFault::OutOfPlace, 4},
+    {"line_moved_up_by_three",
+     [](std::vector<std::string> l) {
+         std::rotate(l.begin() + 2, l.begin() + 5, l.begin() + 6);
+         return l;
+     },
+     {3}, {2, 4, 5, 6}, CorrectionFault::OutOfPlace, 6},
     // The next line was chained to the 検査値 that is gone: it fails too.
     {"checksum_changed",
      [](std::vector<std::string> l) {
@@ -250,6 +264,10 @@ const BadCase badCases[] = {
     {"header_cut", head.substr(0, 20), CorrectionFault::HeaderCut, 1},
     {"torn_last_line", head + chained(good).substr(0, 40), CorrectionFault::Torn, 2},
     {"lf_without_cr", head + good + "\n", CorrectionFault::NoCrLf, 2},
+    // Cut after its CR, and the next append started after CR LF: its LF
+    // alone is missing.
+    {"cut_before_its_lf", head + chained(good).substr(0, chained(good).size() - 1) + "\r\n",
+     CorrectionFault::Torn, 2},
     {"not_utf8", head + chained("\xff" + good), CorrectionFault::NotUtf8, 2},
     {"control_character", head + chained("2026\x1b[31m" + good), CorrectionFault::ControlCharacter, 2},
     {"eight_fields", head + chained("2026-12-13T10:15:30+09:00,山田,clerk,追加,305,2026/12/12 18:00,退勤,"),
@@ -266,6 +284,12 @@ const BadCase badCases[] = {
      CorrectionFault::BadField, 2, 0},
     {"empty_reason", head + chained("2026-12-13T10:15:30+09:00,山田,clerk,追加,305,2026/12/12 18:00,退勤,,"),
      CorrectionFault::BadField, 2, 7},
+    {"reason_of_spaces", head + chained("2026-12-13T10:15:30+09:00,山田,clerk,追加,305,2026/12/12 18:00,退勤,\u3000 ,"),
+     CorrectionFault::BadField, 2, 7},
+    {"year_before_1900", head + chained("2026-12-13T10:15:30+09:00,山田,clerk,追加,305,0001/01/01 09:00,退勤,忘れ,"),
+     CorrectionFault::BadField, 2, 5},
+    {"year_after_2099", head + chained("2026-12-13T10:15:30+09:00,山田,clerk,追加,305,9999/12/31 09:00,退勤,忘れ,"),
+     CorrectionFault::BadField, 2, 5},
     {"upper_case_checksum", head + good + std::string(64, 'A') + "\r\n", CorrectionFault::BadField, 2, 8},
     // A reason no cell of the 修正履歴 sheet could hold.
     {"reason_past_a_cell", head + chained("2026-12-13T10:15:30+09:00,山田,clerk,追加,305,2026/12/12 18:00,退勤,"
@@ -290,21 +314,86 @@ TEST(CorrectionsReading, AnEmptyOrMissingFileIsNotYetBegun)
     EXPECT_EQ(empty.chainTail, head);
 }
 
-TEST(CorrectionsReading, ALinkOrAFolderIsAFindingAndNotFollowed)
+// Whatever is not a regular file is refused, never read nor followed, and
+// a FIFO does not block the reading.
+struct UnusableCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+    const char* why;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnusableCase& c) { return out << c.name; }
+
+class Unusable : public ::testing::TestWithParam<UnusableCase> {};
+
+TEST_P(Unusable, IsRefusedNamingTheFileAndWhy)
 {
     const testing::TempDir dir;
     writeBytes(dir / "stampora.dat", head);
-    std::filesystem::create_symlink("stampora.dat", dir / std::string(correctionsFileName));
-    const CorrectionsFile linked = readCorrections(dir.path());
-    ASSERT_EQ(linked.findings.size(), 1u);
-    EXPECT_EQ(linked.findings[0].fault, CorrectionFault::Symlink);
-    EXPECT_FALSE(linked.begun);
+    const std::filesystem::path file = dir / std::string(correctionsFileName);
+    GetParam().make(file);
+    try {
+        readCorrections(dir.path());
+        FAIL() << "read";
+    } catch (const CorrectionError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string() + ": " + GetParam().why), std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(appendCorrections(dir.path(), batch({add("305", "2026/12/12 18:00", "退勤")})),
+                 CorrectionError);
+    EXPECT_EQ(readBytes(dir / "stampora.dat"), head);
+}
 
-    std::filesystem::remove(dir / std::string(correctionsFileName));
-    std::filesystem::create_directory(dir / std::string(correctionsFileName));
-    const CorrectionsFile folder = readCorrections(dir.path());
-    ASSERT_EQ(folder.findings.size(), 1u);
-    EXPECT_EQ(folder.findings[0].fault, CorrectionFault::NotRegularFile);
+const UnusableCase unusableCases[] = {
+    {"link", [](const std::filesystem::path& f) { std::filesystem::create_symlink("stampora.dat", f); },
+     "シンボリックリンク"},
+    {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "名前付きパイプ"},
+    {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }, "フォルダ"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Corrections, Unusable, ::testing::ValuesIn(unusableCases),
+                         [](const ::testing::TestParamInfo<UnusableCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A field a spreadsheet would run goes after an apostrophe; read back, it
+// is what was entered, and the 検査値 holds over the bytes as written.
+TEST_F(CorrectionsFolder, FormulasAreWrittenAfterAnApostropheAndReadBackAsEntered)
+{
+    const std::string link = "=HYPERLINK(\"http://x\",\"y\")";
+    const std::vector<std::string> entered{"=1+1", "+81", "-5", "@SUM(A1)", "'=2", "''+x", "'plain", "a=b"};
+    for (const std::string& text : entered) {
+        CorrectionBatch b = batch({add(text, "2026/12/12 18:00", "退勤")}, link);
+        b.by = text;
+        appendCorrections(dir.path(), b);
+    }
+    const std::vector<std::string> lines = linesOf(bytes());
+    ASSERT_EQ(lines.size(), entered.size() + 1);
+    EXPECT_NE(lines[1].find(",'=1+1,clerk,追加,'=1+1,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(",\"'=HYPERLINK("), std::string::npos) << lines[1];
+    EXPECT_NE(lines[6].find(",'''+x,"), std::string::npos) << lines[6];
+    EXPECT_NE(lines[7].find(",'plain,"), std::string::npos) << lines[7];
+    const CorrectionsFile file = readCorrections(dir.path());
+    EXPECT_TRUE(file.findings.empty()) << findingText(file.findings.front());
+    ASSERT_EQ(file.corrections.size(), entered.size());
+    for (std::size_t i = 0; i < entered.size(); ++i) {
+        EXPECT_EQ(file.corrections[i].by, entered[i]);
+        EXPECT_EQ(file.corrections[i].number, entered[i]);
+        EXPECT_EQ(file.corrections[i].reason, link);
+    }
+}
+
+// Both directions against each other, and a field written before the
+// apostrophe came in (none before a formula) reads as it always did.
+TEST(SpreadsheetText, IsUndoneByEnteredText)
+{
+    for (const std::string text : {"", "=", "=1+1", "\t1", "\r", "'", "'=", "''@", "'a", "a'=", "-"}) {
+        EXPECT_EQ(enteredText(spreadsheetText(text)), text);
+        EXPECT_EQ(spreadsheetText(text).starts_with("'"), takenForFormula(text) || text.starts_with('\''))
+            << text;
+    }
+    for (const std::string old : {"=1+1", "山田", "'abc", "-"})
+        EXPECT_EQ(std::string(enteredText(old)), old);
 }
 
 TEST(CorrectionTime, TextsOfTheLocalTimeWithItsOffset)

@@ -82,7 +82,7 @@ TEST_F(FolderCorrectionsTest, AVoidWithNothingToTakeIsAFindingAndAWarning)
 {
     // Far apart in time, so that the minutes named are searched, not flagged.
     correct(shop, {voided("5", "2003/02/14 09:00", "出勤"), voided("5", "2003/02/14 09:00", "出勤")});
-    correct(shop, {voided("5", "2003/02/14 09:00", "出勤"), voided("5", "2999/01/01 00:00", "退勤"),
+    correct(shop, {voided("5", "2003/02/14 09:00", "出勤"), voided("5", "2026/01/01 00:00", "退勤"),
                    voided("5", "1900/01/01 00:00", "退勤")});
     const std::optional<TimesheetReading> reading = readTimesheet({shop}, {}, {});
     ASSERT_TRUE(reading && reading->sheet);
