@@ -1,6 +1,7 @@
 #include "records/sheets/csv_writer.h"
 
 #include "core/cp932.h"
+#include "records/base/utf8_text.h"
 #include "records/sheets/cell_texts.h"
 
 #include <algorithm>
@@ -13,8 +14,13 @@ class CsvFields {
 public:
     explicit CsvFields(CsvEncoding encoding) : encoding_(encoding) {}
 
-    void append(std::string& line, std::string_view text)
+    void append(std::string& line, std::string_view raw)
     {
+        std::string_view text = raw;
+        if (!isOutputClean(raw)) {
+            cleaned_ = outputText(raw);
+            text = cleaned_;
+        }
         std::string_view field = text;
         if (encoding_ == CsvEncoding::Cp932) {
             encoded_.clear();
@@ -50,6 +56,7 @@ public:
 
 private:
     CsvEncoding encoding_;
+    std::string cleaned_;
     std::string encoded_;
     std::string defused_;
 };
