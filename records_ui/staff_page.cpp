@@ -121,6 +121,7 @@ bool StaffPage::askToReplace(const QString& why)
     reread->setObjectName(QStringLiteral("rereadStaff"));
     QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelStaff"));
+    box.setObjectName(QStringLiteral("staffReplaceQuestion"));
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

@@ -145,7 +145,12 @@ std::optional<std::string> replacementObstacle(const std::filesystem::path& path
     } catch (const OfficeFileError&) {
         return changed;
     }
-    return fileHolder(path);
+    // A spreadsheet leaves its lock file beside the name it opened: the
+    // link's, or the file's own.
+    if (auto holder = fileHolder(path))
+        return holder;
+    const std::filesystem::path target = throughLinks(path);
+    return target == path ? std::nullopt : fileHolder(target);
 }
 
 OfficeFileSeen writeBackOfficeFile(const std::filesystem::path& path, std::string_view bytes,

@@ -141,6 +141,10 @@ TEST(OfficeWriteBackAccess, KeepsModeAndLinks)
     // What was written is what the next save compares with.
     EXPECT_EQ(written, readOfficeFile(dir / "staff.csv", 1024).seen);
     EXPECT_NO_THROW(writeBackOfficeFile(dir / "staff.csv", "newer\n", written));
+    // Held: a lock file beside the link's target counts as beside the link.
+    writeBytes(dir / "shared" / ".~lock.staff.csv#", "someone,host");
+    EXPECT_THROW(writeBackOfficeFile(dir / "staff.csv", "newest\n", readOfficeFile(target, 1024).seen),
+                 WriteBackConflict);
 
     // A new file, never seen: the mode a new file gets; one made meanwhile is
     // another's.
