@@ -98,6 +98,8 @@ int main(int argc, char** argv)
     const fs::path scratch = stampora::bench::scratchFolder(parent);
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((scratch / "config").string()));
     QApplication app(argc, argv);
+    // Each run's line as it ends: a run that never ends still leaves the others.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     std::printf("社員名簿 of %d rows changed under the window, %d runs; baseline: 100 rows\n", rows, runs);
     std::vector<double> pause, took, smallPause;
