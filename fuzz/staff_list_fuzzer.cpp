@@ -36,7 +36,7 @@ void checkLookups(const StaffList& list)
     require(!list.problem(fileName), "a list that reads has a problem");
     for (const Employee& e : list.employees()) {
         require(list.find(e.number()) == &e, "an employee is not found by number", e.number());
-        require(list.leadingZeroTwin(e.number()) == nullptr, "a listed number has a twin",
+        require(list.numberTwin(e.number()) == nullptr, "a listed number has a twin",
                 e.number());
         require(e.fields().size() == list.columns().size(), "a row is not as wide as the header");
         if (e.joined() && e.left())

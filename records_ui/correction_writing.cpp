@@ -1,7 +1,7 @@
 #include "records_ui/correction_writing.h"
 
 #include "records/front/stamp_presence.h"
-#include "records_ui/qt_text.h"
+#include "records_pages/qt_text.h"
 
 namespace rec = stampora::records;
 

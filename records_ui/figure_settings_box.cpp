@@ -73,24 +73,35 @@ void FigureSettingsBox::createMonthControls()
     layout->addRow(QString(), specialClauseBox_);
 }
 
-void FigureSettingsBox::restore()
+QStringList FigureSettingsBox::restore()
 {
     restoring_ = true;
     QSettings settings;
-    const auto choose = [](QComboBox* box, const QVariant& value) {
-        const int index = box->findData(value.toInt());
-        if (index >= 0)
-            box->setCurrentIndex(index);
+    QStringList notes;
+    // A value edited by hand that no choice holds (closingDay=31) is shown
+    // as the default, and said so, never as whatever the box shows first.
+    const auto choose = [&](QComboBox* box, const char* key, int fallback) {
+        const QVariant value = settings.value(key, fallback);
+        bool number = false;
+        const int wanted = value.toInt(&number);
+        int index = number ? box->findData(wanted) : -1;
+        if (index < 0) {
+            index = box->findData(fallback);
+            notes << QStringLiteral("設定の %1=%2 は選べない値のため、%3 にしました")
+                         .arg(QString::fromLatin1(key), value.toString(), box->itemText(index));
+        }
+        box->setCurrentIndex(index);
     };
     const rec::FigureSettings defaults;
-    choose(weekStartBox_, settings.value(window_settings::weekStart, defaults.weekStart));
-    choose(holidayBox_, settings.value(window_settings::legalHoliday, defaults.legalHoliday.value_or(-1)));
-    choose(weeklyHoursBox_, settings.value(window_settings::weeklyHours, defaults.weeklyHours));
-    choose(closingDayBox_, settings.value(window_settings::closingDay, defaults.closingDay));
-    choose(agreementStartBox_, settings.value(window_settings::agreementStart, defaults.agreement.startMonth));
+    choose(weekStartBox_, window_settings::weekStart, defaults.weekStart);
+    choose(holidayBox_, window_settings::legalHoliday, defaults.legalHoliday.value_or(-1));
+    choose(weeklyHoursBox_, window_settings::weeklyHours, defaults.weeklyHours);
+    choose(closingDayBox_, window_settings::closingDay, defaults.closingDay);
+    choose(agreementStartBox_, window_settings::agreementStart, defaults.agreement.startMonth);
     specialClauseBox_->setChecked(
         settings.value(window_settings::specialClause, defaults.agreement.specialClause).toBool());
     restoring_ = false;
+    return notes;
 }
 
 rec::FigureSettings FigureSettingsBox::settings() const

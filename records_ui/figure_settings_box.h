@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QList>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -16,8 +17,10 @@ class FigureSettingsBox : public QGroupBox {
 public:
     explicit FigureSettingsBox(QWidget* parent = nullptr);
 
-    // Shows what was remembered; says nothing of it through changed().
-    void restore();
+    // Shows what was remembered; says nothing of it through changed(). A
+    // remembered value out of range is shown as the default; the notes say
+    // which, for the status line.
+    QStringList restore();
     stampora::records::FigureSettings settings() const;
     // The controls that take focus, top to bottom.
     QList<QWidget*> focusOrder() const;

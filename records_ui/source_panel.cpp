@@ -215,7 +215,7 @@ void SourcePanel::restore(const StartOptions& options)
             listed.emplace_back(folder.toStdString());
     }
     setFolders(std::move(listed));
-    figureBox_->restore();
+    restoreNotes_ = figureBox_->restore();
     const QDate today = QDate::currentDate();
     const bool range = !options.month
         && settings.value(window_settings::periodKind).toString() == QLatin1String(window_settings::periodRange);

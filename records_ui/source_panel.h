@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QFutureWatcher>
+#include <QStringList>
 #include <QWidget>
 
 #include <filesystem>
@@ -44,6 +45,8 @@ public:
     // window's thread: changed() says when they have been (and the list
     // is without its repeats), and is the cue for the first reading.
     void restore(const StartOptions& options);
+    // What restore corrected of the remembered settings, for the status line.
+    const QStringList& restoreNotes() const { return restoreNotes_; }
     // Until then, readings wait.
     bool checkingFolders() const { return checkingRepeats_; }
 
@@ -112,6 +115,7 @@ private:
     QAction* nextMonthAction_ = nullptr;
     StaffSetting* staffSetting_ = nullptr;
     bool restoring_ = false;
+    QStringList restoreNotes_;
     QFutureWatcher<std::vector<std::size_t>> repeatCheck_;
     bool checkingRepeats_ = false;
     bool repeatsRemembered_ = false; // the list checked is the remembered one

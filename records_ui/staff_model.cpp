@@ -1,14 +1,23 @@
 #include "records_ui/staff_model.h"
 
 #include "records_pages/qt_text.h"
+#include "records_ui/window_threads.h"
+
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
 
 namespace rec = stampora::records;
 
 void StaffModel::show(std::optional<rec::StaffList> list, bool edited)
 {
     beginResetModel();
-    list_ = std::move(list);
+    auto old = std::make_shared<std::optional<rec::StaffList>>(std::exchange(list_, std::move(list)));
     endResetModel();
+    // A list of a million rows takes a while to free, off the window's thread.
+    if (*old && (*old)->size() > 10000)
+        windowThreads()->start([old] { old->reset(); });
     if (edited_ != edited) {
         edited_ = edited;
         emit editedChanged(edited);

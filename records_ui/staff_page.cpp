@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -65,12 +66,12 @@ void StaffPage::sourceChanged()
         say(QStringLiteral("名簿のファイルが変わりましたが、保存していない変更があるため表示はそのままです"), true);
         return;
     }
-    if (source_.list())
-        model_.show(*source_.list());
-    else
-        model_.show(std::nullopt);
+    model_.show(source_.takeCopy());
     fitColumns(view_);
-    if (source_.file().empty())
+    if (source_.reading() && !source_.list() && !source_.file().empty())
+        say(QStringLiteral("%1 を読んでいます…").arg(QString::fromStdString(source_.file().string())),
+            false);
+    else if (source_.file().empty())
         say(QStringLiteral("社員名簿は指定されていません（左の「社員名簿」で CSV ファイルを指定します）"), false);
     else if (source_.missing())
         say(QStringLiteral("%1 はまだありません。「記録の番号から名簿を作る」で始められます")
@@ -88,7 +89,13 @@ void StaffPage::save()
     if (!model_.list())
         return;
     try {
-        source_.save(*model_.list());
+        try {
+            source_.save(*model_.list());
+        } catch (const rec::WriteBackConflict& e) {
+            if (!askToReplace(QString::fromStdString(e.what())))
+                return;
+            source_.save(*model_.list(), rec::WriteBack::Overruled);
+        }
         model_.markSaved();
         say(QStringLiteral("%1 に保存しました").arg(QString::fromStdString(source_.file().string())),
             false);
@@ -97,6 +104,37 @@ void StaffPage::save()
     } catch (const std::exception& e) {
         say(QStringLiteral("保存できません: ") + QString::fromStdString(e.what()), true);
     }
+}
+
+bool StaffPage::askToReplace(const QString& why)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("社員名簿の保存"),
+                    QStringLiteral("社員名簿を保存する前に確かめてください。"), QMessageBox::NoButton,
+                    this);
+    box.setInformativeText(why + QStringLiteral(
+        "\n\n置き換えると、ほかのプログラムの変更は失われます。"
+        "「読み直す」を選ぶと、この画面の変更を捨ててファイルを読み直します。"));
+    QPushButton* replace =
+        box.addButton(QStringLiteral("それでも置き換える"), QMessageBox::DestructiveRole);
+    replace->setObjectName(QStringLiteral("replaceStaff"));
+    QPushButton* reread = box.addButton(QStringLiteral("読み直す"), QMessageBox::ResetRole);
+    reread->setObjectName(QStringLiteral("rereadStaff"));
+    QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelStaff"));
+    box.setObjectName(QStringLiteral("staffReplaceQuestion"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == replace)
+        return true;
+    if (box.clickedButton() == reread) {
+        model_.markSaved();
+        say(QStringLiteral("社員名簿を読み直しています…"), false);
+        source_.reload(true);
+    } else {
+        say(QStringLiteral("保存していません: ") + why, true);
+    }
+    return false;
 }
 
 void StaffPage::addEmployee()

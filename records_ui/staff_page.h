@@ -3,7 +3,8 @@
 // The 社員名簿 tab: the list shown and edited as a table, written back whole
 // when the clerk presses 保存 (an explicit save: a half-typed date is never
 // written, and a list with a problem is refused with the reason, the file
-// left as it was). A list not kept yet is started from the numbers in the
+// left as it was). A file changed on disk since it was read, or held open
+// by a spreadsheet, is replaced only when the clerk says so. A list not kept yet is started from the numbers in the
 // records, names empty to fill in.
 #include "records_ui/reading.h"
 #include "records_ui/staff_model.h"
@@ -37,6 +38,9 @@ signals:
 
 private:
     void sourceChanged();
+    // Whether to replace a list another program changed or holds; the
+    // clerk may also choose to read it again, dropping the edits.
+    bool askToReplace(const QString& why);
     void say(const QString& message, bool problem);
     void updateButtons();
 

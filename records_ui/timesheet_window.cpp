@@ -66,6 +66,8 @@ TimesheetWindow::TimesheetWindow(const StartOptions& options, QWidget* parent)
     connectParts();
 
     panel_->restore(options);
+    if (!panel_->restoreNotes().isEmpty())
+        statusBar()->showMessage(panel_->restoreNotes().join(QStringLiteral("。")));
     staff_.setFile(panel_->staffSetting()->file());
     updateActions();
     resize(1180, 760);

@@ -1,11 +1,15 @@
 #include "records/base/csv_fields.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace stampora::records {
 namespace {
 
 // Reads one field starting at `i`, leaving `i` on the comma, the line end or
-// the end of the bytes that follows it.
-std::string readField(std::string_view s, std::size_t& i, int line)
+// the end of the bytes that follows it; `breaks` counts the line breaks
+// inside quotation marks, for the file's line numbers.
+std::string readField(std::string_view s, std::size_t& i, int line, int& breaks)
 {
     std::string field;
     if (i < s.size() && s[i] == '"') {
@@ -14,7 +18,9 @@ std::string readField(std::string_view s, std::size_t& i, int line)
             const std::size_t quote = s.find('"', i);
             if (quote == std::string_view::npos)
                 throw CsvError(line, "引用符が閉じていません");
-            field.append(s.substr(i, quote - i));
+            const std::string_view part = s.substr(i, quote - i);
+            breaks += static_cast<int>(std::count(part.begin(), part.end(), '\n'));
+            field.append(part);
             i = quote + 1;
             if (i < s.size() && s[i] == '"') {
                 field += '"';
@@ -40,7 +46,7 @@ std::string readField(std::string_view s, std::size_t& i, int line)
 
 } // namespace
 
-CsvTable readCsv(std::string_view s)
+CsvTable readCsv(std::string_view s, std::size_t mostFields)
 {
     CsvTable table;
     std::size_t i = 0;
@@ -48,8 +54,11 @@ CsvTable readCsv(std::string_view s)
     while (i < s.size()) {
         CsvRecord record;
         record.line = line;
+        int breaks = 0;
         for (;;) {
-            record.fields.push_back(readField(s, i, line));
+            if (record.fields.size() == mostFields)
+                throw CsvError(line, "欄が " + std::to_string(mostFields) + " を超えています");
+            record.fields.push_back(readField(s, i, line + breaks, breaks));
             if (i < s.size() && s[i] == ',') {
                 ++i;
                 continue;
@@ -63,7 +72,7 @@ CsvTable readCsv(std::string_view s)
             i += crlf ? 2 : 1;
         }
         table.records.push_back(std::move(record));
-        ++line;
+        line += 1 + breaks;
     }
     return table;
 }

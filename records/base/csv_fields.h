@@ -5,6 +5,7 @@
 // mark), read from and written to bytes. Only the ASCII bytes , " CR LF
 // carry structure, and none of them can be part of a multi-byte character
 // in UTF-8 or code page 932, so the bytes are split before they are decoded.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,7 +29,7 @@ private:
 
 struct CsvRecord {
     std::vector<std::string> fields; // the bytes of each, quotes undone
-    int line = 0; // 1-based; a line break inside quotes does not start a new one
+    int line = 0; // the file's 1-based line the record starts on
 };
 
 struct CsvTable {
@@ -41,8 +42,10 @@ struct CsvTable {
 // The records of `bytes`. A record ends at LF or CR LF (a lone CR is part
 // of its field) or at the end of the bytes; an empty line is a record of
 // one empty field. Throws CsvError for a quotation mark left open and for
-// anything but a comma or a line end after a closing quotation mark.
-CsvTable readCsv(std::string_view bytes);
+// anything but a comma or a line end after a closing quotation mark, and
+// for a record of more than `mostFields` fields, found as soon as it is
+// passed (a line of millions of commas costs nothing to refuse).
+CsvTable readCsv(std::string_view bytes, std::size_t mostFields = SIZE_MAX);
 
 // Appends `field` to `out`, in quotation marks when it holds a comma, a
 // quotation mark, CR or LF, or when `quote` asks for them.

@@ -46,8 +46,25 @@ void refuseRecordFile(const std::filesystem::path& output,
     }
 }
 
+std::filesystem::path throughLinks(const std::filesystem::path& path)
+{
+    std::filesystem::path at = path;
+    // As many as the system follows itself before ELOOP.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)))
+            return at;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error)
+            return at;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    throw OutputError(path.string() + ": シンボリックリンクが循環しています");
+}
+
 ReplacingFile::ReplacingFile(std::filesystem::path target)
-    : target_(std::move(target))
+    : shown_(std::move(target))
+    , target_(throughLinks(shown_))
 {
     const std::filesystem::path folder =
         target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
@@ -63,7 +80,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
         const int error = errno;
         std::error_code ignored;
         if ((error == ENOENT || error == ENOTDIR) && !std::filesystem::is_directory(folder, ignored))
-            throw OutputError(target_.string() + ": 保存先のフォルダ " + folder.string()
+            throw OutputError(shown_.string() + ": 保存先のフォルダ " + folder.string()
                               + " がありません");
         fail("保存先のフォルダにファイルを作れません", error);
     }
@@ -81,7 +98,7 @@ ReplacingFile::~ReplacingFile()
 
 void ReplacingFile::fail(const std::string& what, int error) const
 {
-    throw OutputError(target_.string() + ": " + what + "（" + systemReason(error) + "）");
+    throw OutputError(shown_.string() + ": " + what + "（" + systemReason(error) + "）");
 }
 
 void ReplacingFile::write(std::string_view bytes)
@@ -96,13 +113,31 @@ void ReplacingFile::write(std::string_view bytes)
     }
 }
 
+void ReplacingFile::keepAccess()
+{
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+        // A new file gets the mode a newly created file would get, not
+        // mkstemp's 0600.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd_, 0666 & ~mask) != 0)
+            fail("ファイルの許可を設定できません", errno);
+        return;
+    }
+    mode_t mode = old.st_mode & 0777;
+    // Only root can give a file away; a member of the group can keep the
+    // group. Whatever cannot be kept is not passed on to the wrong people:
+    // another group's members lose the group's access, never gain it.
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0)
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    if (::fchmod(fd_, mode) != 0)
+        fail("ファイルの許可を設定できません", errno);
+}
+
 void ReplacingFile::commit()
 {
-    // The file gets the mode a newly created file would get, not mkstemp's 0600.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0)
-        fail("ファイルの許可を設定できません", errno);
+    keepAccess();
     if (::fsync(fd_) != 0)
         fail("ディスクに書き込めません", errno);
     const int fd = fd_;

@@ -21,9 +21,18 @@ public:
 void refuseRecordFile(const std::filesystem::path& output,
                       const std::vector<std::filesystem::path>& folders);
 
+// The file `path` leads to through symbolic links (each relative one from
+// its own folder), whether or not that file exists; `path` itself when it
+// is no link. Throws OutputError for a loop of links.
+std::filesystem::path throughLinks(const std::filesystem::path& path);
+
 // A new file made under a temporary name beside its target and renamed over
 // the target by commit, once written and on disk. Until then the target is
-// as it was; without commit the temporary file is removed.
+// as it was; without commit the temporary file is removed. A target that
+// is a symbolic link has the file it leads to replaced (the link stays);
+// a file replaced keeps its owner, group and permissions (where the owner
+// or group cannot be kept, the permissions are narrowed rather than left
+// to others), and a new one gets the mode a new file gets.
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::filesystem::path target);
@@ -39,7 +48,10 @@ public:
 private:
     [[noreturn]] void fail(const std::string& what, int error) const;
 
-    std::filesystem::path target_;
+    void keepAccess();
+
+    std::filesystem::path shown_;  // as the user named it, for messages
+    std::filesystem::path target_; // through any links
     std::filesystem::path temporary_;
     int fd_ = -1;
 };

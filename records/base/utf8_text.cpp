@@ -48,6 +48,89 @@ bool isControlChar(char32_t code)
         || (code >= 0x2066 && code <= 0x2069);
 }
 
+bool isRefusedInText(char32_t code)
+{
+    return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0x7F;
+}
+
+std::optional<TextFault> textFault(std::string_view bytes)
+{
+    std::size_t character = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++character) {
+        const Utf8Char c = utf8CharAt(bytes, i);
+        if (c.length == 0)
+            return TextFault{character, i, 0, true};
+        if (isRefusedInText(c.code))
+            return TextFault{character, i, c.code, false};
+        i += c.length;
+    }
+    return std::nullopt;
+}
+
+std::string textFaultName(const TextFault& fault)
+{
+    if (fault.notUtf8)
+        return "UTF-8 でないバイト";
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string name = "制御文字 U+00";
+    name += digits[(fault.code >> 4) & 0xF];
+    name += digits[fault.code & 0xF];
+    return name;
+}
+
+namespace {
+
+bool unsafeInOutput(const Utf8Char& c)
+{
+    return c.length == 0 || isRefusedInText(c.code) || c.code == 0xFFFE || c.code == 0xFFFF;
+}
+
+// The length of the clean part `bytes` begins with.
+std::size_t cleanPrefix(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Printable ASCII, most of every output, without decoding.
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            ++i;
+            continue;
+        }
+        const Utf8Char c = utf8CharAt(bytes, i);
+        if (unsafeInOutput(c))
+            break;
+        i += c.length;
+    }
+    return i;
+}
+
+} // namespace
+
+bool isOutputClean(std::string_view bytes)
+{
+    return cleanPrefix(bytes) == bytes.size();
+}
+
+std::string outputText(std::string_view bytes)
+{
+    const auto unsafe = unsafeInOutput;
+    std::size_t i = cleanPrefix(bytes);
+    if (i == bytes.size())
+        return std::string(bytes);
+    std::string out(bytes.substr(0, i));
+    while (i < bytes.size()) {
+        const Utf8Char c = utf8CharAt(bytes, i);
+        if (unsafe(c)) {
+            out += "\xEF\xBF\xBD";
+            i += c.length == 0 ? 1 : c.length;
+        } else {
+            out.append(bytes.substr(i, c.length));
+            i += c.length;
+        }
+    }
+    return out;
+}
+
 Utf8Fault utf8Fault(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {

@@ -3,6 +3,7 @@
 // UTF-8 as the corrections file holds it: which byte sequences are
 // characters, which characters are controls, and bytes shown safely.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,32 @@ enum class Utf8Fault { None, NotUtf8, ControlCharacter };
 // The first fault of `bytes` as one line of text: an invalid sequence, or
 // a control character (a line break included).
 Utf8Fault utf8Fault(std::string_view bytes);
+
+// A character no text the office side reads may hold: C0 controls other
+// than TAB, LF and CR (which a spreadsheet's cell holds), and DEL.
+bool isRefusedInText(char32_t code);
+
+// Where `bytes` first holds invalid UTF-8 or a character isRefusedInText
+// refuses: the 1-based character count up to it, and the character (0
+// where the bytes are not UTF-8). Nothing when the text is clean.
+struct TextFault {
+    std::size_t character = 0;
+    std::size_t offset = 0; // in bytes
+    char32_t code = 0;
+    bool notUtf8 = false;
+};
+std::optional<TextFault> textFault(std::string_view bytes);
+// "制御文字 U+000B" or "UTF-8 でないバイト", for messages.
+std::string textFaultName(const TextFault& fault);
+
+// The one door of every text into an output (a workbook's cells, sheet
+// names and page headers, a CSV's fields): bytes that are not UTF-8,
+// C0 controls other than TAB, LF and CR, DEL, and U+FFFE and U+FFFF (none
+// of which XML may hold, and which cut or break the file a spreadsheet
+// reads) each become U+FFFD, the replacement character; all else is kept.
+std::string outputText(std::string_view bytes);
+// Whether outputText would keep `bytes` as they are.
+bool isOutputClean(std::string_view bytes);
 
 // Bytes made safe to print: well-formed characters other than controls as
 // themselves, a backslash doubled, CR, LF and TAB as \r \n \t, anything else

@@ -131,8 +131,8 @@ std::vector<std::string> staffWarnings(const std::vector<TimesheetRow>& rows,
         if (notOnList > 0) {
             std::string warning = "社員番号 " + number + " の " + std::to_string(notOnList)
                 + " 行は名簿にありません";
-            if (const Employee* twin = staff.list()->leadingZeroTwin(number))
-                warning += "。" + leadingZeroWarning(number, twin->number());
+            if (const Employee* twin = staff.list()->numberTwin(number))
+                warning += "。" + numberTwinWarning(number, twin->number());
             warnings.push_back(std::move(warning));
         }
         if (outside > 0)

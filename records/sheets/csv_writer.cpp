@@ -2,6 +2,7 @@
 
 #include "core/cp932.h"
 #include "records/base/csv_fields.h"
+#include "records/base/utf8_text.h"
 
 namespace stampora::records {
 namespace {
@@ -11,8 +12,13 @@ class CsvFields {
 public:
     explicit CsvFields(CsvEncoding encoding) : encoding_(encoding) {}
 
-    void append(std::string& line, std::string_view text)
+    void append(std::string& line, std::string_view raw)
     {
+        std::string_view text = raw;
+        if (!isOutputClean(raw)) {
+            cleaned_ = outputText(raw);
+            text = cleaned_;
+        }
         if (encoding_ == CsvEncoding::Utf8) {
             appendCsvField(line, text);
             return;
@@ -36,6 +42,7 @@ public:
 
 private:
     CsvEncoding encoding_;
+    std::string cleaned_;
     std::string encoded_;
     std::string defused_;
 };

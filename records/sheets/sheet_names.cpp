@@ -1,5 +1,7 @@
 #include "records/sheets/sheet_names.h"
 
+#include "records/base/utf8_text.h"
+
 #include <algorithm>
 
 namespace stampora::records {
@@ -51,9 +53,10 @@ std::vector<std::string> bookSheetNames(const std::vector<std::string>& numbers)
     std::vector<std::string> names;
     names.reserve(numbers.size());
     for (const std::string& number : numbers) {
-        std::string base = number.empty() ? std::string("番号なし") : number;
+        std::string base = number.empty() ? std::string("番号なし") : outputText(number);
+        // A line break or a tab is no more part of a sheet's name than [ ].
         for (char& c : base)
-            if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos)
+            if (std::string_view("[]:*?/\\\t\r\n").find(c) != std::string_view::npos)
                 c = '_';
         // Nor may a name start or end with an apostrophe, and cutting it
         // short may bring one to its end.

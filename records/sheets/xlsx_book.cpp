@@ -1,6 +1,7 @@
 #include "records/sheets/xlsx_book.h"
 
 #include "records/base/system_reason.h"
+#include "records/base/utf8_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,9 +39,10 @@ void XlsxBook::fail(const std::string& what, int error)
     throw SheetError(file_.string() + ": " + what + "（" + systemReason(error) + "）");
 }
 
-lxw_worksheet* XlsxBook::addSheet(const std::string& name)
+lxw_worksheet* XlsxBook::addSheet(const std::string& given)
 {
     finishSheet();
+    const std::string name = outputText(given);
     current_ = workbook_add_worksheet(book_, name.c_str());
     if (current_ == nullptr) {
         const int error = reportedError(messages_.lines());

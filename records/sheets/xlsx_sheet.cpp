@@ -1,6 +1,7 @@
 #include "records/sheets/xlsx_sheet.h"
 
 #include "records/base/calendar.h"
+#include "records/base/utf8_text.h"
 #include "records/sheets/cell_texts.h"
 #include "records/sheets/table_shades.h"
 
@@ -54,8 +55,9 @@ CellFormats cellFormats(lxw_workbook* book, std::uint32_t shade)
 // libxlsxwriter takes even a doubled one before G or [Picture] for an image
 // it was not given, refuses the header and later frees it twice: every & is
 // written as a full-width ＆, which reads the same on paper.
-std::string headerText(std::string_view text)
+std::string headerText(std::string_view raw)
 {
+    const std::string text = outputText(raw);
     std::string out;
     for (const char c : text) {
         if (c == '&')
@@ -123,13 +125,15 @@ XlsxFormats::XlsxFormats(lxw_workbook* book)
 }
 
 XlsxSheet::XlsxSheet(XlsxBook& book, const std::string& name, const XlsxFormats& formats)
-    : book_(book), name_(name), sheet_(book.addSheet(name)), formats_(formats), file_(book.file())
+    : book_(book), name_(outputText(name)), sheet_(book.addSheet(name_)), formats_(formats), file_(book.file())
 {
 }
 
 void XlsxSheet::text(lxw_row_t r, lxw_col_t c, const std::string& value, lxw_format* format)
 {
-    if (!value.empty())
+    if (!value.empty() && !isOutputClean(value))
+        check(worksheet_write_string(sheet_, r, c, outputText(value).c_str(), format), file_);
+    else if (!value.empty())
         check(worksheet_write_string(sheet_, r, c, value.c_str(), format), file_);
     else if (format != nullptr)
         blank(r, c, format);

@@ -2,14 +2,9 @@
 
 #include "core/cp932.h"
 #include "records/base/csv_fields.h"
-#include "records/base/output_file.h"
-#include "records/base/system_reason.h"
+#include "records/base/office_file.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace stampora::records {
 namespace {
@@ -58,35 +53,6 @@ bool isAscii(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    const auto fail = [&](int error) {
-        throw StaffListError(path.string(), 0,
-                             "読めません（" + systemReason(error)
-                                 + "）");
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail(errno);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(error);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
 }
 
 // Decodes every field in place and says which encoding the file is in.
@@ -160,7 +126,7 @@ StaffList parseStaffList(std::string_view bytes, std::string_view fileName)
         bytes.remove_prefix(byteOrderMark.size());
     CsvTable table;
     try {
-        table = readCsv(bytes);
+        table = readCsv(bytes, staffColumnLimit);
     } catch (const CsvError& e) {
         throw StaffListError(fileName, e.line(), e.what());
     }
@@ -197,9 +163,20 @@ StaffList parseStaffList(std::string_view bytes, std::string_view fileName)
     return list;
 }
 
+StaffFileReading readStaffFile(const std::filesystem::path& path)
+{
+    OfficeFileBytes read;
+    try {
+        read = readOfficeFile(path, staffFileLimit);
+    } catch (const OfficeFileError& e) {
+        throw StaffListError(path.string(), 0, e.reason());
+    }
+    return {parseStaffList(read.bytes, path.string()), read.seen};
+}
+
 StaffList readStaffList(const std::filesystem::path& path)
 {
-    return parseStaffList(readBytes(path), path.string());
+    return readStaffFile(path).list;
 }
 
 std::string staffListText(const StaffList& list, std::string_view fileName)
@@ -234,12 +211,10 @@ std::string staffListText(const StaffList& list, std::string_view fileName)
     return out;
 }
 
-void writeStaffList(const std::filesystem::path& path, const StaffList& list)
+OfficeFileSeen writeStaffList(const std::filesystem::path& path, const StaffList& list,
+                              const OfficeFileSeen& seen, WriteBack mode)
 {
-    const std::string bytes = staffListText(list, path.string());
-    ReplacingFile file(path);
-    file.write(bytes);
-    file.commit();
+    return writeBackOfficeFile(path, staffListText(list, path.string()), seen, mode);
 }
 
 } // namespace stampora::records

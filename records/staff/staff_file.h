@@ -8,21 +8,42 @@
 // sequence); CR LF or LF; fields quoted or not. The first line is the
 // header; a line whose fields are all empty (a row a spreadsheet left
 // blank) is passed over; a line with fewer fields than the header has the
-// rest empty. Lines are counted as a spreadsheet counts rows: a line break
-// inside quotation marks does not start a new one.
+// rest empty. Lines are the file's own: a line break inside quotation marks
+// counts, as an editor shows it. Only a regular file of at most
+// staffFileLimit bytes is read (records/base/office_file.h), a line of at
+// most staffColumnLimit fields, a field of at most cellCharacterLimit
+// characters, none of them holding a control character (TAB, LF and CR
+// aside) or DEL.
+#include "records/base/office_file.h"
 #include "records/staff/staff_list.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace stampora::records {
 
+// 64 MB: a list of a million employees with a dozen columns fits many
+// times over, and a wrong file (a disk image, /dev/zero) is refused before
+// it fills the memory.
+inline constexpr std::uint64_t staffFileLimit = 64ull * 1024 * 1024;
+// The columns a spreadsheet has (XFD).
+inline constexpr std::size_t staffColumnLimit = 16384;
+
 // The list in `path`. Throws StaffListError, naming the file as `path` is
-// spelt and the line, for a file that cannot be read, bytes that are
-// neither UTF-8 nor code page 932, broken quoting, a missing column, more
-// fields than the header, and whatever StaffList::problem finds.
+// spelt and the line, for a file that cannot be read or is not a regular
+// file or is too large, bytes that are neither UTF-8 nor code page 932,
+// broken quoting, a missing column, more fields than the header, and
+// whatever StaffList::problem finds.
 StaffList readStaffList(const std::filesystem::path& path);
+
+// The same, with what was read of the file to write it back over.
+struct StaffFileReading {
+    StaffList list;
+    OfficeFileSeen seen;
+};
+StaffFileReading readStaffFile(const std::filesystem::path& path);
 
 // The same from the file's bytes, `fileName` naming it in the messages.
 StaffList parseStaffList(std::string_view bytes, std::string_view fileName);
@@ -33,11 +54,14 @@ StaffList parseStaffList(std::string_view bytes, std::string_view fileName);
 // (a character code page 932 lacks, bytes that are not UTF-8).
 std::string staffListText(const StaffList& list, std::string_view fileName);
 
-// Replaces `path` with the list's bytes: written under a temporary name in
-// the same folder, put on disk, then renamed, so that `path` is the old list
-// or the new one and never half of either. Throws StaffListError as
-// staffListText does, before anything is written, and OutputError
-// (records/output_file.h) when the file cannot be written.
-void writeStaffList(const std::filesystem::path& path, const StaffList& list);
+// Replaces `path` with the list's bytes through writeBackOfficeFile: only
+// over the file as it was `seen` (an OfficeFileSeen{} for a list not kept
+// yet) unless `mode` overrules, durably, its owner, group, permissions and
+// links kept. Returns what was written, for the next save. Throws
+// StaffListError as staffListText does, before anything is written,
+// WriteBackConflict when the file changed or is held, and OutputError when
+// it cannot be written.
+OfficeFileSeen writeStaffList(const std::filesystem::path& path, const StaffList& list,
+                              const OfficeFileSeen& seen, WriteBack mode = WriteBack::Checked);
 
 } // namespace stampora::records

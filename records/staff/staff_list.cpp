@@ -3,6 +3,7 @@
 #include "records/base/calendar.h"
 #include "records/base/utf8_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <stdexcept>
@@ -23,6 +24,50 @@ std::string_view withoutLeadingZeros(std::string_view number)
     const std::size_t first = number.find_first_not_of('0');
     return first == std::string_view::npos ? std::string_view{} : number.substr(first);
 }
+
+constexpr std::string_view ideographicSpace = "\u3000";
+
+// Spaces around, ASCII or full-width (U+3000), taken away.
+std::string_view withoutSpaces(std::string_view text)
+{
+    for (;;) {
+        const std::string_view before = text;
+        text = trimmed(text);
+        while (text.starts_with(ideographicSpace))
+            text.remove_prefix(ideographicSpace.size());
+        while (text.ends_with(ideographicSpace))
+            text.remove_suffix(ideographicSpace.size());
+        if (text == before)
+            return text;
+    }
+}
+
+// Full-width digits and Latin letters (U+FF10..U+FF5A) as their ASCII forms.
+std::string narrowed(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8CharAt(text, i);
+        if (c.length == 3 && c.code >= 0xFF10 && c.code <= 0xFF5A) {
+            out += static_cast<char>(c.code - 0xFF10 + '0');
+            i += 3;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// What a number is once width, spaces and leading zeros are set aside.
+std::string numberCore(std::string_view number)
+{
+    const std::string narrow = narrowed(withoutSpaces(number));
+    return std::string(withoutLeadingZeros(narrow));
+}
+
+bool hasSpacesAround(std::string_view text) { return withoutSpaces(text).size() != text.size(); }
+bool hasFullWidth(std::string_view text) { return narrowed(text).size() != text.size(); }
 
 // One to `most` ASCII digits, left-padded with zeros to `width`.
 bool appendPadded(std::string& out, std::string_view digits, std::size_t most, std::size_t width)
@@ -100,10 +145,21 @@ std::string_view staffMarkText(StaffMark mark)
     return "";
 }
 
-std::string leadingZeroWarning(std::string_view recordNumber, std::string_view listNumber)
+std::string numberTwinWarning(std::string_view recordNumber, std::string_view listNumber)
 {
-    return "記録の " + std::string(recordNumber) + " は名簿の " + std::string(listNumber)
-         + " と別の番号です";
+    const bool spaces = hasSpacesAround(listNumber) || hasSpacesAround(recordNumber);
+    // Spaces are shown between brackets, or they would not be seen at all.
+    const auto shown = [spaces](std::string_view number) {
+        return spaces ? "「" + std::string(number) + "」" : std::string(number);
+    };
+    std::string warning = "記録の " + shown(recordNumber) + " は名簿の " + shown(listNumber)
+        + " と別の番号です";
+    std::string why;
+    if (hasFullWidth(listNumber) != hasFullWidth(recordNumber))
+        why = hasFullWidth(listNumber) ? "名簿の番号は全角です" : "記録の番号は全角です";
+    if (spaces)
+        why += std::string(why.empty() ? "" : "、") + "前後に空白があります";
+    return why.empty() ? warning : warning + "（" + why + "）";
 }
 
 std::optional<std::string> staffHeaderProblem(const std::vector<std::string>& columns)
@@ -157,13 +213,13 @@ void StaffList::indexEmployee(std::size_t row)
 {
     const std::string& number = employees_[row].number_;
     byNumber_.try_emplace(number, row);
-    byNumberWithoutZeros_.try_emplace(std::string(withoutLeadingZeros(number)), row);
+    byNumberCore_.try_emplace(numberCore(number), row);
 }
 
 void StaffList::reindex()
 {
     byNumber_.clear();
-    byNumberWithoutZeros_.clear();
+    byNumberCore_.clear();
     for (std::size_t row = 0; row < employees_.size(); ++row)
         indexEmployee(row);
 }
@@ -174,12 +230,12 @@ const Employee* StaffList::find(std::string_view number) const
     return found == byNumber_.end() ? nullptr : &employees_[found->second];
 }
 
-const Employee* StaffList::leadingZeroTwin(std::string_view recordNumber) const
+const Employee* StaffList::numberTwin(std::string_view recordNumber) const
 {
     if (recordNumber.empty() || find(recordNumber) != nullptr)
         return nullptr;
-    const auto found = byNumberWithoutZeros_.find(withoutLeadingZeros(recordNumber));
-    return found == byNumberWithoutZeros_.end() ? nullptr : &employees_[found->second];
+    const auto found = byNumberCore_.find(numberCore(recordNumber));
+    return found == byNumberCore_.end() ? nullptr : &employees_[found->second];
 }
 
 std::vector<const Employee*> StaffList::employedDuring(std::int64_t first,
@@ -252,29 +308,70 @@ std::size_t StaffList::ensureColumn(std::string_view title)
     return column;
 }
 
-std::optional<StaffListError> StaffList::problem(std::string_view fileName,
-                                                 const std::vector<int>& lines) const
+std::optional<std::string> staffFieldProblem(const std::vector<std::string>& columns,
+                                             const std::vector<std::string>& fields, int& line)
 {
-    const auto lineOf = [&](std::size_t row) {
-        return row < lines.size() ? lines[row] : static_cast<int>(row) + 2;
-    };
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        const std::string& field = fields[c];
+        const std::string place = std::to_string(c + 1) + " 列目"
+            + (c < columns.size() && !columns[c].empty() && &columns != &fields
+                   ? "（" + columns[c] + "）"
+                   : std::string());
+        if (const std::optional<TextFault> fault = textFault(field)) {
+            // The line the fault is on, for a field that runs over several.
+            line += static_cast<int>(std::count(
+                field.begin(), field.begin() + static_cast<std::ptrdiff_t>(fault->offset), '\n'));
+            return place + "の " + std::to_string(fault->character) + " 文字目に"
+                + textFaultName(*fault) + (fault->notUtf8 ? "" : " ")
+                + "があります（表計算ソフトで消してください）";
+        }
+        if (!fitsInCell(field))
+            return place + "が " + std::to_string(cellCharacterLimit)
+                + " 文字を超えていて、勤務表のセルに入りません";
+        line += static_cast<int>(std::count(field.begin(), field.end(), '\n'));
+    }
+    return std::nullopt;
+}
+
+std::optional<StaffListError> StaffList::problem(std::string_view fileName,
+                                                 const std::vector<int>& fileLines) const
+{
+    // Without the file's lines, each row's line as it will be written: a
+    // line break inside a field moves the rows after it down.
+    std::vector<int> lines = fileLines;
+    if (lines.size() < employees_.size()) {
+        int next = 2;
+        for (const std::string& column : columns_)
+            next += static_cast<int>(std::count(column.begin(), column.end(), '\n'));
+        lines.clear();
+        for (const Employee& e : employees_) {
+            lines.push_back(next);
+            next += 1;
+            for (const std::string& field : e.fields_)
+                next += static_cast<int>(std::count(field.begin(), field.end(), '\n'));
+        }
+    }
+    {
+        int line = 1;
+        if (auto reason = staffFieldProblem(columns_, columns_, line))
+            return StaffListError(fileName, line, "見出しの " + *reason);
+    }
     const auto badDate = [&](const Employee& e, std::optional<std::size_t> column) {
         return column && !trimmed(e.fields_[*column]).empty()
             && !parseStaffDate(e.fields_[*column]);
     };
     for (std::size_t row = 0; row < employees_.size(); ++row) {
         const Employee& e = employees_[row];
-        const int line = lineOf(row);
+        int line = lines[row];
         std::string reason;
-        if (e.number_.empty()) {
+        if (auto fieldReason = staffFieldProblem(columns_, e.fields_, line)) {
+            reason = std::move(*fieldReason);
+        } else if (e.number_.empty()) {
             reason = "社員番号が空です";
-        } else if (!fitsInCell(e.number_) || !fitsInCell(e.name_)) {
-            reason = std::string(fitsInCell(e.number_) ? "氏名" : "社員番号") + "が "
-                   + std::to_string(cellCharacterLimit) + " 文字を超えていて、勤務表のセルに入りません";
         } else if (trimmed(e.name_).empty()) {
             reason = "社員番号 " + e.number_ + " の氏名が空です";
         } else if (const std::size_t first = byNumber_.at(e.number_); first != row) {
-            reason = "社員番号 " + e.number_ + " が " + std::to_string(lineOf(first))
+            reason = "社員番号 " + e.number_ + " が " + std::to_string(lines[first])
                    + " 行目にもあります";
         } else if (badDate(e, joinedColumn_)) {
             reason = "入社日 " + e.fields_[*joinedColumn_] + " は日付ではありません";

@@ -11,7 +11,7 @@
 // Its users: the timesheet shows find(number)->name() after each number,
 // puts employedDuring(first, last) on the sheets even without a stamp, marks
 // a row with markFor(number, day), and where find has nothing but
-// leadingZeroTwin has, warns with leadingZeroWarning. The window edits with
+// numberTwin has, warns with numberTwinWarning. The window edits with
 // addEmployee, setField and ensureColumn, shows problem() and writes with
 // writeStaffList; a list not yet kept starts from staffListFromNumbers.
 #include <cstdint>
@@ -102,8 +102,19 @@ enum class StaffMark {
 std::string_view staffMarkText(StaffMark mark);
 
 // `記録の 0007 は名簿の 7 と別の番号です`: the warning for a record's number
-// whose leading-zero twin (StaffList::leadingZeroTwin) is on the list.
-std::string leadingZeroWarning(std::string_view recordNumber, std::string_view listNumber);
+// whose twin (StaffList::numberTwin) is on the list; where width or spaces
+// make the difference, it says so (`記録の 12 は名簿の １２ と別の番号です
+// （名簿の番号は全角です）`), spaces shown between 「」.
+std::string numberTwinWarning(std::string_view recordNumber, std::string_view listNumber);
+
+// What staffListText's rows must not hold: the first field of `fields`
+// with a control character other than TAB, LF and CR, DEL, bytes not
+// UTF-8, or more characters than a cell holds, as "2 列目（氏名）の 3 文字目に
+// 制御文字 U+000B があります…" (titles from `columns`; none when `columns`
+// is `fields` itself). `line`, the line the fields start on, is moved on to
+// the line of the fault.
+std::optional<std::string> staffFieldProblem(const std::vector<std::string>& columns,
+                                             const std::vector<std::string>& fields, int& line);
 
 // Why `columns` cannot head a list (社員番号 or 氏名 missing, a recognised
 // title twice), as the reason after "の 1 行目: "; nothing when they can.
@@ -128,9 +139,11 @@ public:
     // nullptr when none. In a list with a number twice, the first.
     const Employee* find(std::string_view number) const;
     // The employee whose number differs from `recordNumber` only in leading
-    // zeros ("7" for "0007", "0007" for "7"); nullptr when none, when
-    // `recordNumber` itself is on the list and when it is empty. Constant time.
-    const Employee* leadingZeroTwin(std::string_view recordNumber) const;
+    // zeros ("7" for "0007", "0007" for "7"), in the width of its digits and
+    // letters ("１２" for "12") or in spaces around it (" 0007 " for "7");
+    // nullptr when none, when `recordNumber` itself is on the list and when
+    // it is empty. Constant time.
+    const Employee* numberTwin(std::string_view recordNumber) const;
     // Everyone on the payroll on some day from `first` to `last`, in the
     // list's order: the people on the sheets even without a stamp.
     std::vector<const Employee*> employedDuring(std::int64_t first, std::int64_t last) const;
@@ -150,10 +163,13 @@ public:
     std::size_t ensureColumn(std::string_view title);
 
     // The first thing that would make the list refused, in order of the
-    // rows, as the error naming `fileName` and the line: an empty number or
-    // name, a number or name no cell of a workbook holds, a number twice, a date that is not one, 退職日 before 入社日.
+    // rows, as the error naming `fileName` and the line: a control character
+    // or bytes not UTF-8 in any field or title (naming its column and
+    // character), a field no cell of a workbook holds, an empty number or
+    // name, a number twice, a date that is not one, 退職日 before 入社日.
     // `lines` gives the file's line of each row when read from a file;
-    // without it, a row is on the line it will be written on (index + 2).
+    // without it, a row is on the line it will be written on (a line break
+    // inside a field moves the rows after it).
     std::optional<StaffListError> problem(std::string_view fileName,
                                           const std::vector<int>& lines = {}) const;
 
@@ -183,7 +199,7 @@ private:
     std::optional<std::size_t> joinedColumn_;
     std::optional<std::size_t> leftColumn_;
     Index byNumber_;           // number → its first row
-    Index byNumberWithoutZeros_; // number less its leading zeros → its first row
+    Index byNumberCore_; // number less width, spaces and leading zeros → its first row
 };
 
 // A new list of 社員番号, 氏名, フリガナ, 入社日 and 退職日 with one employee for

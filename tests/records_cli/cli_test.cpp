@@ -514,6 +514,32 @@ TEST_F(Cli, StaffListWithAProblemWritesNothing)
     EXPECT_TRUE(fs::is_empty(out));
 }
 
+// A FIFO or a device named as the list is refused at once, saying what it
+// is: nothing waits for a writer that never comes or reads without end.
+TEST_F(Cli, StaffListThatIsNoFileIsRefusedAtOnce)
+{
+    const fs::path fifo = dir / "staff.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        fs::path staff;
+        const char* what;
+    } cases[] = {{fifo, "名前付きパイプ（FIFO）です"}, {"/dev/zero", "デバイスです"}};
+    for (const auto& c : cases) {
+        for (const char* command : {"check", "timesheet"}) {
+            const auto started = std::chrono::steady_clock::now();
+            std::vector<std::string> args{command, records.string(), "--staff", c.staff.string()};
+            if (std::string_view(command) == "timesheet")
+                args.insert(args.end(), {"-o", (out / "t.xlsx").string()});
+            const testing::ProgramResult result = run(args);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+            EXPECT_EQ(result.status, 2) << command;
+            EXPECT_EQ(result.err, "stampora-records: " + c.staff.string()
+                                      + ": 読みません（通常のファイルでなく、" + c.what + "）\n");
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
 // check --staff: after each folder's report, the numbers the list lacks,
 // the leading-zero twin named.
 TEST_F(Cli, CheckWithStaffListReportsNumbersNobodyOwns)

@@ -7,10 +7,14 @@
 #include "tests/support/record_files.h"
 #include "tests/records_ui/window_fixture.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTableView>
 #include <QPushButton>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +136,62 @@ private slots:
     }
 
     // October has no rows: the question comes before the file dialog.
+    // The 社員名簿 tab's 保存 over a list another program changed since it
+    // was read (a spreadsheet's save-and-rename) or holds open: asked first,
+    // キャンセル the default, nothing lost; replaced when the clerk says so,
+    // through the link to its file, its mode kept.
+    void staffListChangedOrHeldIsAskedBeforeItIsReplaced_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("saved by a spreadsheet since it was read") << "changed";
+        QTest::newRow("held open by a spreadsheet") << "held";
+    }
+    void staffListChangedOrHeldIsAskedBeforeItIsReplaced()
+    {
+        QFETCH(QString, meanwhile);
+        fs::create_directory(*dir_ / "shared");
+        const fs::path target = *dir_ / "shared" / "staff.csv";
+        const fs::path link = *dir_ / "staff.csv";
+        writeBytes(target, "社員番号,氏名\r\n0007,山田 太郎\r\n12,佐藤 花子\r\n");
+        ::chmod(target.c_str(), 0640);
+        fs::create_symlink("shared/staff.csv", link);
+        auto window = openWindow({clock_});
+        auto* field = windowPart<QLineEdit>(*window, "staffFile");
+        field->setText(QString::fromStdString(link.string()));
+        emit field->editingFinished();
+        QAbstractItemModel* model = windowPart<QTableView>(*window, "社員名簿")->model();
+        QTRY_COMPARE(model->rowCount(), 2);
+        QVERIFY(model->setData(model->index(0, 1), QStringLiteral("山田 一郎")));
+
+        std::string theirs = readBytes(target);
+        if (meanwhile == QLatin1String("changed")) {
+            theirs += "40,高橋 次郎\r\n";
+            writeBytes(*dir_ / "shared" / "new.csv", theirs);
+            ::chmod((*dir_ / "shared" / "new.csv").c_str(), 0640);
+            fs::rename(*dir_ / "shared" / "new.csv", target);
+        } else {
+            writeBytes(*dir_ / "shared" / ".~lock.staff.csv#", "clerk,office,...");
+        }
+        QString words;
+        answerBox("staffReplaceQuestion", QStringLiteral("キャンセル"), &words);
+        windowPart<QPushButton>(*window, "saveStaff")->click();
+        QTRY_VERIFY(!words.isEmpty());
+        QVERIFY2(!words.startsWith(QStringLiteral("(another box)")), qPrintable(words));
+        QCOMPARE(readBytes(target), theirs);
+        QVERIFY(windowPart<QLabel>(*window, "staffMessage")->text().startsWith(QStringLiteral("保存していません")));
+
+        words.clear();
+        answerBox("staffReplaceQuestion", QStringLiteral("それでも置き換える"), &words);
+        windowPart<QPushButton>(*window, "saveStaff")->click();
+        QTRY_VERIFY(!words.isEmpty());
+        QVERIFY(readBytes(target).find("0007,山田 一郎\r\n") != std::string::npos);
+        QVERIFY(fs::is_symlink(link));
+        struct stat st {};
+        QCOMPARE(::stat(target.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0640u);
+        QVERIFY(windowPart<QLabel>(*window, "staffMessage")->text().contains(QStringLiteral("保存しました")));
+    }
+
     void emptyPeriodAsksBeforeItWrites()
     {
         auto window = openWindow({clock_}, QDate(2026, 10, 1));

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
@@ -795,6 +796,24 @@ private slots:
                 found = found || w->accessibleName() == QString::fromUtf8(name);
             QVERIFY2(found, name);
         }
+    }
+
+    // A remembered setting edited by hand to a value no choice holds opens
+    // as the default, said on the status line, never as the box's first
+    // choice (closingDay=31 once opened as 1日).
+    void rememberedSettingOutOfRangeOpensAsTheDefault()
+    {
+        QSettings().setValue(QStringLiteral("figures/closingDay"), 31);
+        QSettings().setValue(QStringLiteral("figures/weeklyHours"), QStringLiteral("forty"));
+        auto window = open({clock_});
+        QCOMPARE(part<QComboBox>(*window, "closingDay")->currentText(), QStringLiteral("末日"));
+        QCOMPARE(part<QLabel>(*window, "monthDays")->text(), QStringLiteral("2026/11/01〜2026/11/30"));
+        const QString note = window->statusBar()->currentMessage();
+        QVERIFY2(note.contains(QStringLiteral("figures/closingDay=31")) && note.contains(QStringLiteral("末日")),
+                 qPrintable(note));
+        QVERIFY2(note.contains(QStringLiteral("figures/weeklyHours=forty")), qPrintable(note));
+        QSettings().remove(QStringLiteral("figures/closingDay"));
+        QSettings().remove(QStringLiteral("figures/weeklyHours"));
     }
 
     // Folders and a month from the command line are for that run; what the

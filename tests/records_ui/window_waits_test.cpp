@@ -4,6 +4,7 @@
 // waits neither for the lock nor for a save, which still ends whole.
 #include "core/record_journal.h"
 #include "records_ui/timesheet_window.h"
+#include "records_ui/window_settings.h"
 #include "tests/records_ui/window_fixture.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/record_files.h"
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +75,32 @@ private slots:
     {
         QThreadPool::globalInstance()->waitForDone();
         dir_.reset();
+    }
+
+    // The 社員名簿 is read off the window's thread: a FIFO remembered as the
+    // list lets the window open and is named; a list of 20,000 rows named
+    // in the window is still being read when the call returns, and arrives.
+    void staffListIsReadOffTheWindowsThread()
+    {
+        const fs::path fifo = *dir_ / "fifo.csv";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        QSettings().setValue(window_settings::staffFile, QString::fromStdString(fifo.string()));
+        auto window = stampora::testing::openWindow({clock_});
+        QTRY_VERIFY(stampora::testing::windowPart<QLabel>(*window, "staffMessage")
+                        ->text()
+                        .contains(QStringLiteral("名前付きパイプ（FIFO）")));
+
+        const fs::path large = *dir_ / "large.csv";
+        std::string bytes = "社員番号,氏名,フリガナ,所属\r\n";
+        for (int i = 0; i < 20000; ++i)
+            bytes += std::to_string(100000 + i) + ",山田 太郎,ヤマダ タロウ,本店\r\n";
+        stampora::testing::writeBytes(large, bytes);
+        StaffSource& source = window->staff();
+        source.setFile(large);
+        QVERIFY(source.reading());
+        QVERIFY(source.list() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(source.list() != nullptr, 20000);
+        QCOMPARE(source.list()->size(), 20000u);
     }
 
     // The wait named on the status line, 中止 shown; Esc ends it at once,

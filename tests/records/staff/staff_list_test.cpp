@@ -150,9 +150,12 @@ TEST_F(StaffListFile, RefusesAFaultyListNamingItsLine)
         {head + "1,山田,,\r\n,佐藤,,\r\n", 3, "社員番号が空です"},
         {head + "1,山田,,\r\n2, ,,\r\n", 3, "社員番号 2 の氏名が空です"},
         {head + "1,山田,,\r\n2," + std::string(32768, 'x') + ",,\r\n", 3,
-         "氏名が 32767 文字を超えていて、勤務表のセルに入りません"},
+         "2 列目（氏名）が 32767 文字を超えていて、勤務表のセルに入りません"},
         {head + std::string(32768, '7') + ",山田,,\r\n", 2,
-         "社員番号が 32767 文字を超えていて、勤務表のセルに入りません"},
+         "1 列目（社員番号）が 32767 文字を超えていて、勤務表のセルに入りません"},
+        // A line of a million commas is refused where the columns a
+        // spreadsheet has run out, not after a million fields are made.
+        {head + "1,山田,,\r\n" + std::string(1'000'000, ',') + "\r\n", 3, "欄が 16384 を超えています"},
         {head + "0012,山田,,\r\n0013,佐藤,,\r\n0012,高橋,,\r\n", 4,
          "社員番号 0012 が 2 行目にもあります"},
         {head + "1,山田,2024/02/30,\r\n", 2, "入社日 2024/02/30 は日付ではありません"},
@@ -161,8 +164,25 @@ TEST_F(StaffListFile, RefusesAFaultyListNamingItsLine)
         {head + "1,\"山田,,\r\n2,佐藤,,\r\n", 2, "引用符が閉じていません"},
         {head + "1,\"山田\"太郎,,\r\n", 2, "引用符で囲んだ欄の後に余分な文字があります"},
         {head + "1,山田,,,総務\r\n", 2, "見出しより欄が多くあります（見出しは 4 欄、この行は 5 欄）"},
-        // Lines are rows: the quoted line break does not count, the blank row does.
-        {head + "1,\"山田\r\n太郎\",,\r\n\r\n1,佐藤,,\r\n", 4, "社員番号 1 が 2 行目にもあります"},
+        // Lines are the file's: the quoted line break counts, and so does the blank row.
+        {head + "1,\"山田\r\n太郎\",,\r\n\r\n1,佐藤,,\r\n", 5, "社員番号 1 が 2 行目にもあります"},
+        {head + "1,\"山田\n\n太郎\",,\r\n2,佐藤,2024/13/01,\r\n", 5, "入社日 2024/13/01 は日付ではありません"},
+        // Control characters, which would reach a workbook or a CSV raw, in
+        // any field and in the titles; the line is the character's own.
+        {head + "1,山\v田,,\r\n", 2,
+         "2 列目（氏名）の 2 文字目に制御文字 U+000B があります（表計算ソフトで消してください）"},
+        {head + "\x1b" "1,山田,,\r\n", 2,
+         "1 列目（社員番号）の 1 文字目に制御文字 U+001B があります（表計算ソフトで消してください）"},
+        {head + "1,山田,\"2024/04/01\x7f\",\r\n", 2,
+         "3 列目（入社日）の 11 文字目に制御文字 U+007F があります（表計算ソフトで消してください）"},
+        {head + "1,山田,," + std::string(1, '\0') + "\r\n", 2,
+         "4 列目（退職日）の 1 文字目に制御文字 U+0000 があります（表計算ソフトで消してください）"},
+        {head + "1,\"山田\n太\x1b郎\",,\r\n", 3,
+         "2 列目（氏名）の 5 文字目に制御文字 U+001B があります（表計算ソフトで消してください）"},
+        {"社員番号,氏名,備\x01考\r\n", 1,
+         "見出しの 3 列目の 2 文字目に制御文字 U+0001 があります（表計算ソフトで消してください）"},
+        {cp932Head + "1,\x8D\xB2\x93\xA1\x0c\r\n", 2,
+         "2 列目（氏名）の 3 文字目に制御文字 U+000C があります（表計算ソフトで消してください）"},
         // Not UTF-8 under a UTF-8 header: an overlong slash, a surrogate, a
         // cut sequence, a code page 932 name.
         {head + "1,山田,,\r\n2,a\xC0\xAF,,\r\n", 3, "UTF-8 として読めないバイトがあります"},
@@ -205,7 +225,7 @@ TEST_F(StaffListFile, RefusesAFileThatCannotBeRead)
                 readStaffList(dir / "folder.csv");
             } catch (const StaffListError& e) {
                 EXPECT_EQ(std::string(e.what()),
-                          (dir / "folder.csv").string() + ": 読めません（フォルダです）");
+                          (dir / "folder.csv").string() + ": 読みません（通常のファイルでなく、フォルダです）");
                 throw;
             }
         },
@@ -240,14 +260,42 @@ TEST(StaffLookup, FindsTheLeadingZeroTwin)
         {"1", nullptr}, {"", nullptr}, {"A01", nullptr},
     };
     for (const auto& c : cases) {
-        const Employee* twin = list.leadingZeroTwin(c.record);
+        const Employee* twin = list.numberTwin(c.record);
         if (c.twin == nullptr)
             EXPECT_EQ(twin, nullptr) << c.record;
         else
             EXPECT_EQ(twin != nullptr ? twin->number() : "(none)", c.twin) << c.record;
     }
-    EXPECT_EQ(leadingZeroWarning("0007", list.leadingZeroTwin("0007")->number()),
+    EXPECT_EQ(numberTwinWarning("0007", list.numberTwin("0007")->number()),
               "記録の 0007 は名簿の 7 と別の番号です");
+}
+
+TEST(StaffLookup, FindsTwinsOfOtherWidthAndSpacesAndSaysWhy)
+{
+    StaffList list({"社員番号", "氏名"});
+    list.addEmployee("１２", "山田");
+    list.addEmployee(" 0007 ", "佐藤");
+    list.addEmployee("\u3000Ａ１", "鈴木");
+    const struct {
+        const char* record;
+        const char* twin;
+        const char* warning;
+    } cases[] = {
+        {"12", "１２", "記録の 12 は名簿の １２ と別の番号です（名簿の番号は全角です）"},
+        {"0012", "１２", "記録の 0012 は名簿の １２ と別の番号です（名簿の番号は全角です）"},
+        {"7", " 0007 ", "記録の 「7」 は名簿の 「 0007 」 と別の番号です（前後に空白があります）"},
+        {"0007", " 0007 ", "記録の 「0007」 は名簿の 「 0007 」 と別の番号です（前後に空白があります）"},
+        {"A1", "\u3000Ａ１",
+         "記録の 「A1」 は名簿の 「\u3000Ａ１」 と別の番号です（名簿の番号は全角です、前後に空白があります）"},
+    };
+    for (const auto& c : cases) {
+        const Employee* twin = list.numberTwin(c.record);
+        ASSERT_NE(twin, nullptr) << c.record;
+        EXPECT_EQ(twin->number(), c.twin);
+        EXPECT_EQ(numberTwinWarning(c.record, twin->number()), c.warning);
+    }
+    EXPECT_EQ(list.numberTwin("13"), nullptr);
+    EXPECT_EQ(list.numberTwin("１２"), nullptr) << "on the list itself";
 }
 
 TEST(StaffLookup, TellsWhoIsEmployedAtThePeriodsEdges)
@@ -296,7 +344,7 @@ TEST(StaffEdits, KeepLookupsAndDatesCurrent)
     list.setField(0, 0, "0009");
     EXPECT_EQ(list.find("0003"), nullptr);
     EXPECT_EQ(list.find("0009")->name(), "社員0");
-    EXPECT_EQ(list.leadingZeroTwin("9")->number(), "0009");
+    EXPECT_EQ(list.numberTwin("9")->number(), "0009");
 
     list.setField(1, *list.columnOf("退職日"), "2024/3/31");
     EXPECT_EQ(list.find("0001")->left(), day("2024-03-31"));
@@ -340,7 +388,7 @@ TEST_F(StaffListFile, WritesBackWhatReadsAsTheSameList)
         for (const bool crlf : {true, false}) {
             SCOPED_TRACE(static_cast<int>(encoding) * 2 + crlf);
             const StaffList list = awkwardList({encoding, crlf});
-            writeStaffList(file(), list);
+            writeStaffList(file(), list, {}, WriteBack::Overruled);
             EXPECT_EQ(readStaffList(file()), list);
             const std::string bytes = readBytes(file());
             EXPECT_EQ(bytes.starts_with("\xEF\xBB\xBF"), encoding == StaffEncoding::Utf8WithBom);
@@ -358,7 +406,8 @@ TEST_F(StaffListFile, WritesAReadFileBackByteForByte)
     for (const std::string& bytes : {"\xEF\xBB\xBF" + std::string(utf8List),
                                      replaced(utf8List, "\r\n", "\n"), cp932List}) {
         writeBytes(file(), bytes);
-        writeStaffList(file(), readStaffList(file()));
+        const StaffFileReading read = readStaffFile(file());
+        writeStaffList(file(), read.list, read.seen);
         EXPECT_EQ(readBytes(file()), bytes);
     }
 }
@@ -367,18 +416,19 @@ TEST_F(StaffListFile, RefusesToWriteWhatWouldNotReadBack)
 {
     const std::string before = "\xEF\xBB\xBF" + std::string(utf8List);
     writeBytes(file(), before);
-    StaffList list = readStaffList(file());
+    const StaffFileReading read = readStaffFile(file());
+    StaffList list = read.list;
     list.setFormat({StaffEncoding::Cp932, true});
     list.addEmployee("30", "𠮷野");
     try {
-        writeStaffList(file(), list);
+        writeStaffList(file(), list, read.seen);
         ADD_FAILURE() << "written";
     } catch (const StaffListError& e) {
         EXPECT_EQ(std::string(e.what()),
                   file().string() + " の 4 行目: 氏名 の「𠮷野」に CP932 (Shift_JIS) で書けない文字があります");
     }
     list.setField(2, 1, "");
-    EXPECT_THROW(writeStaffList(file(), list), StaffListError);
+    EXPECT_THROW(writeStaffList(file(), list, read.seen), StaffListError);
     EXPECT_EQ(readBytes(file()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
@@ -391,7 +441,7 @@ TEST_F(StaffListFile, StartsANewListFromTheRecordsNumbers)
     StaffList list = staffListFromNumbers({"0002", "0001"});
     list.setField(0, 1, "山田 太郎");
     list.setField(1, 1, "佐藤 花子");
-    writeStaffList(file(), list);
+    writeStaffList(file(), list, {});
     EXPECT_EQ(readBytes(file()), "\xEF\xBB\xBF"
                                  "社員番号,氏名,フリガナ,入社日,退職日\r\n"
                                  "0002,山田 太郎,,,\r\n"
