@@ -101,46 +101,42 @@ std::string usageFault(const std::string& what)
     return what;
 }
 
-} // namespace
-
-int runCommandLine(int argc, char** argv, const std::string& version, BooksPdf booksPdf)
-{
-    CLI::App app{"stampora の記録ファイル（stampora.dat、stampora.bak、stampora.bak1）の 3 つの写しを"
-                 "確かめ、勤務表を作り、打刻を修正します。記録ファイルには何も書き込みません。",
-                 "stampora-records"};
-    japaneseLabels(app);
-    app.set_help_flag("-h,--help", "この説明を表示して終わります");
-    app.set_version_flag("--version", version, "版を表示して終わります");
-    app.require_subcommand(1);
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return "stampora-records: 使い方が正しくありません: " + usageFault(e.what())
-            + "\n（stampora-records --help で使い方を表示します）\n";
-    });
-
-    // Each command takes the record folders as its arguments.
-    const auto command = [&app](const char* name, const char* description,
-                                std::vector<std::string>& folders) {
-        CLI::App* sub = app.add_subcommand(name, description);
-        sub->group("コマンド");
-        sub->add_option("DIR", folders, "記録ファイルのあるフォルダ（省略時は .）")
-            ->type_name("")
-            ->group("引数");
-        return sub;
-    };
+// What the commands are given, filled in by the parser.
+struct Requests {
     std::vector<std::string> checkFolders;
-    CLI::App* check = command(
-        "check", "3 つの写しの行数、不正な行、写しの違い、空の記録を報告します", checkFolders);
     std::string checkStaff;
-    check->add_option("--staff", checkStaff, "社員名簿の CSV: 名簿にない番号と在籍期間外の行も報告")
-        ->type_name("FILE");
     std::string checkWait;
-    check->add_option("--wait", checkWait, waitHelp)->type_name("SECONDS");
-
-    TimesheetRequest request;
     std::vector<std::string> sheetFolders;
-    CLI::App* timesheet = command(
-        "timesheet", "勤務表（出勤、退勤、外出、勤務時間、時間外・深夜・休日の時間、出勤簿）を書き出します",
-        sheetFolders);
+    TimesheetRequest timesheet;
+    CorrectRequest correct;
+};
+
+// A command that takes the record folders as its arguments.
+CLI::App* folderCommand(CLI::App& app, const char* name, const char* description,
+                        std::vector<std::string>& folders)
+{
+    CLI::App* sub = app.add_subcommand(name, description);
+    sub->group("コマンド");
+    sub->add_option("DIR", folders, "記録ファイルのあるフォルダ（省略時は .）")->type_name("")->group("引数");
+    return sub;
+}
+
+CLI::App* checkCommand(CLI::App& app, Requests& requests)
+{
+    CLI::App* check = folderCommand(
+        app, "check", "3 つの写しの行数、不正な行、写しの違い、空の記録を報告します", requests.checkFolders);
+    check->add_option("--staff", requests.checkStaff, "社員名簿の CSV: 名簿にない番号と在籍期間外の行も報告")
+        ->type_name("FILE");
+    check->add_option("--wait", requests.checkWait, waitHelp)->type_name("SECONDS");
+    return check;
+}
+
+CLI::App* timesheetCommand(CLI::App& app, Requests& requests)
+{
+    TimesheetRequest& request = requests.timesheet;
+    CLI::App* timesheet = folderCommand(
+        app, "timesheet", "勤務表（出勤、退勤、外出、勤務時間、時間外・深夜・休日の時間、出勤簿）を書き出します",
+        requests.sheetFolders);
     CLI::Option* month = timesheet->add_option("--month", request.month,
                                                "この月の日付の行だけ")->type_name("YYYY-MM");
     CLI::Option* from = timesheet->add_option("--from", request.from,
@@ -177,8 +173,12 @@ int runCommandLine(int argc, char** argv, const std::string& version, BooksPdf b
     timesheet->add_option("--staff", request.staff, "社員名簿の CSV: 氏名を付け、在籍者を全員載せる")
         ->type_name("FILE");
     timesheet->add_option("--wait", request.wait, waitHelp)->type_name("SECONDS");
+    return timesheet;
+}
 
-    CorrectRequest correction;
+CLI::App* correctCommand(CLI::App& app, Requests& requests)
+{
+    CorrectRequest& correction = requests.correct;
     CLI::App* correct = app.add_subcommand(
         "correct", "打刻を 1 つ追加または取消し、stampora-corrections.csv に理由とともに書き足します");
     correct->group("コマンド");
@@ -199,6 +199,28 @@ int runCommandLine(int argc, char** argv, const std::string& version, BooksPdf b
     correct->add_option("--by", correction.by, "修正者の名前（省略時はログイン名）")
         ->type_name("NAME");
     correct->add_option("--wait", correction.wait, waitHelp)->type_name("SECONDS");
+    return correct;
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv, const std::string& version, BooksPdf booksPdf)
+{
+    CLI::App app{"stampora の記録ファイル（stampora.dat、stampora.bak、stampora.bak1）の 3 つの写しを"
+                 "確かめ、勤務表を作り、打刻を修正します。記録ファイルには何も書き込みません。",
+                 "stampora-records"};
+    japaneseLabels(app);
+    app.set_help_flag("-h,--help", "この説明を表示して終わります");
+    app.set_version_flag("--version", version, "版を表示して終わります");
+    app.require_subcommand(1);
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return "stampora-records: 使い方が正しくありません: " + usageFault(e.what())
+            + "\n（stampora-records --help で使い方を表示します）\n";
+    });
+    Requests requests;
+    CLI::App* check = checkCommand(app, requests);
+    CLI::App* timesheet = timesheetCommand(app, requests);
+    CLI::App* correct = correctCommand(app, requests);
     for (CLI::App* each : {&app, check, timesheet, correct})
         for (CLI::Option* option : each->get_options())
             if (option->get_group() == "Options")
@@ -218,13 +240,13 @@ int runCommandLine(int argc, char** argv, const std::string& version, BooksPdf b
 
     try {
         if (check->parsed())
-            return runCheck(paths(checkFolders), std::cout, std::cerr,
-                                               checkStaff, checkWait);
+            return runCheck(paths(requests.checkFolders), std::cout, std::cerr, requests.checkStaff,
+                            requests.checkWait);
         if (correct->parsed())
-            return runCorrect(correction, std::cout, std::cerr);
-        request.folders = paths(sheetFolders);
-        request.booksPdf = std::move(booksPdf);
-        return runTimesheet(request, std::cout, std::cerr);
+            return runCorrect(requests.correct, std::cout, std::cerr);
+        requests.timesheet.folders = paths(requests.sheetFolders);
+        requests.timesheet.booksPdf = std::move(booksPdf);
+        return runTimesheet(requests.timesheet, std::cout, std::cerr);
     } catch (const std::bad_alloc&) {
         std::cerr << "stampora-records: " << outOfMemoryReason << '\n';
         return exitError;
