@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QIcon>
 
+using namespace stampora::ui;
+
 int main(int argc, char* argv[])
 {
     if (!stampora::displayNamed("stampora"))

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <system_error>
 
+using namespace stampora::records_ui;
+
 namespace {
 
 constexpr const char* program = "stampora-timesheet";

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace stampora::ui;
+
 namespace {
 
 using std::chrono::system_clock;

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace stampora::records_ui;
+
 using stampora::bench::PauseProbe;
 using stampora::bench::idle;
 

@@ -31,6 +31,8 @@
 
 #include <sys/resource.h>
 
+using namespace stampora::records_ui;
+
 using stampora::bench::PauseProbe;
 using stampora::bench::idle;
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace stampora::records_ui;
+
 using stampora::bench::PauseProbe;
 using stampora::bench::idle;
 

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace stampora::records_ui {
+
 namespace {
 
 // Qt's preview leaves its tool buttons out of the focus chain and its
@@ -77,3 +79,5 @@ void previewBooks(QWidget* window, const Reading& reading, const QString& period
     preview.resize(900, 760);
     preview.exec();
 }
+
+} // namespace stampora::records_ui

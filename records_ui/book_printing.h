@@ -12,8 +12,12 @@
 
 class QWidget;
 
+namespace stampora::records_ui {
+
 // Shows the preview over `window` and returns once it is closed. Prints the
 // books of everyone, or of `only` that employee; opens at the first page of
 // `at` (the 出勤簿 tab's employee) when everyone's are shown.
 void previewBooks(QWidget* window, const Reading& reading, const QString& period,
                   std::optional<std::uint32_t> only, std::optional<std::uint32_t> at);
+
+} // namespace stampora::records_ui

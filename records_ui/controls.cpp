@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace stampora::records_ui {
+
 QString withShortcut(const QString& what, const QKeySequence& keys)
 {
     return QStringLiteral("%1（%2）").arg(what, keys.toString(QKeySequence::NativeText));
@@ -86,3 +88,5 @@ QFont strongFont(QFont font)
     font.setPointSizeF(font.pointSizeF() * 1.15);
     return font;
 }
+
+} // namespace stampora::records_ui

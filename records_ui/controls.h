@@ -13,6 +13,8 @@ class QPushButton;
 class QTableView;
 class QWidget;
 
+namespace stampora::records_ui {
+
 // A caption with its shortcut, as the tooltip shows it.
 QString withShortcut(const QString& what, const QKeySequence& keys);
 
@@ -37,3 +39,5 @@ void showFailure(QWidget* window, const QString& title, const QString& message);
 
 // The font of a line that leads a part of the window: bold and a little larger.
 QFont strongFont(QFont font);
+
+} // namespace stampora::records_ui

@@ -33,6 +33,8 @@
 #include <functional>
 #include <memory>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 namespace {
@@ -307,3 +309,5 @@ void CorrectionDialog::reject()
     stopped_->store(true);
     status_->setText(QStringLiteral("中止しています…"));
 }
+
+} // namespace stampora::records_ui

@@ -33,6 +33,8 @@ class QLineEdit;
 class QPushButton;
 class QTimeEdit;
 
+namespace stampora::records_ui {
+
 // What is corrected: an employee's day, with its row if it has one.
 struct CorrectionTarget {
     std::string number;                                  // as the records hold it
@@ -92,3 +94,5 @@ private:
     QFutureWatcher<CorrectionWritten> watcher_;
     std::shared_ptr<std::atomic<bool>> stopped_;
 };
+
+} // namespace stampora::records_ui

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 CorrectionRows::CorrectionRows(rec::Columns<rec::Correction> columns)
@@ -45,3 +47,5 @@ QString CorrectionRows::text(int row, int column) const
         return QString::fromStdString(each.folder.string());
     return ::text(rec::columnText(columns_[c], each.correction));
 }
+
+} // namespace stampora::records_ui

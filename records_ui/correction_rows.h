@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace stampora::records_ui {
+
 class CorrectionRows : public RowSource {
 public:
     // The library's columns, then the folder.
@@ -32,3 +34,5 @@ private:
     Reading reading_;
     std::vector<const stampora::records::SheetCorrection*> rows_;
 };
+
+} // namespace stampora::records_ui

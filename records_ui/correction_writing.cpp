@@ -3,6 +3,8 @@
 #include "records/front/stamp_presence.h"
 #include "records_pages/qt_text.h"
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 namespace {
@@ -63,3 +65,5 @@ CorrectionWritten writeCorrection(const CorrectionWriting& writing, const rec::L
     }
     return {folder, {}, {}};
 }
+
+} // namespace stampora::records_ui

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace stampora::records_ui {
+
 struct CorrectionWriting {
     // The folder chosen first, then the others shown, in the order a 取消's
     // stamp is looked for.
@@ -30,3 +32,5 @@ struct CorrectionWritten {
 // for, whom that is told, and when to stop waiting.
 CorrectionWritten writeCorrection(const CorrectionWriting& writing,
                                   const stampora::records::LockWaiting& locks);
+
+} // namespace stampora::records_ui

@@ -9,6 +9,8 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+namespace stampora::records_ui {
+
 FailureList::FailureList(const QString& title, const QString& intro, const QStringList& reasons,
                          QWidget* parent)
     : QDialog(parent)
@@ -52,3 +54,5 @@ void showFailureList(QWidget* window, const QString& title, const QString& intro
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }
+
+} // namespace stampora::records_ui

@@ -10,6 +10,8 @@
 class QLabel;
 class QListView;
 
+namespace stampora::records_ui {
+
 class FailureList : public QDialog {
     Q_OBJECT
 public:
@@ -32,3 +34,5 @@ private:
 // modal, as showFailure.
 void showFailureList(QWidget* window, const QString& title, const QString& intro,
                   const QStringList& reasons);
+
+} // namespace stampora::records_ui

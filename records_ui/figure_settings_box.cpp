@@ -9,6 +9,8 @@
 #include <QFormLayout>
 #include <QSettings>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 FigureSettingsBox::FigureSettingsBox(QWidget* parent) : QGroupBox(QStringLiteral("計算の設定"), parent)
@@ -135,3 +137,5 @@ void FigureSettingsBox::remember()
     settings.setValue(window_settings::specialClause, specialClauseBox_->isChecked());
     emit changed();
 }
+
+} // namespace stampora::records_ui

@@ -12,6 +12,8 @@
 class QCheckBox;
 class QComboBox;
 
+namespace stampora::records_ui {
+
 class FigureSettingsBox : public QGroupBox {
     Q_OBJECT
 public:
@@ -41,3 +43,5 @@ private:
     QCheckBox* specialClauseBox_ = nullptr;
     bool restoring_ = false;
 };
+
+} // namespace stampora::records_ui

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 namespace {
@@ -128,3 +130,4 @@ std::span<const std::string_view> FindingRows::headers() const
     return names;
 }
 
+} // namespace stampora::records_ui

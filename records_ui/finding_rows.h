@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace stampora::records_ui {
+
 // 確認: per folder, each copy's lines or its absence, every bad line and
 // every difference with file and line, the folder's verdict, or why it could
 // not be read; then the period's rows to correct. Each with 対処. A row's
@@ -51,3 +53,5 @@ private:
     stampora::records::FolderCheck counts_;
     int failed_ = 0;
 };
+
+} // namespace stampora::records_ui

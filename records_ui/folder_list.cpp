@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+namespace stampora::records_ui {
+
 namespace {
 
 const QColor missingColour(192, 0, 0);
@@ -83,3 +85,5 @@ bool FolderList::removeRows(int row, int count, const QModelIndex& parent)
     endRemoveRows();
     return true;
 }
+
+} // namespace stampora::records_ui

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace stampora::records_ui {
+
 class FolderList : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
     std::vector<std::filesystem::path> paths_;
     std::vector<bool> missing_;
 };
+
+} // namespace stampora::records_ui

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 FolderPresence::FolderPresence(QObject* parent) : QObject(parent)
@@ -81,3 +83,5 @@ void FolderPresence::looked()
     if (changed)
         emit moved();
 }
+
+} // namespace stampora::records_ui

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+namespace stampora::records_ui {
+
 class FolderPresence : public QObject {
     Q_OBJECT
 public:
@@ -52,3 +54,5 @@ private:
     QTimer timer_;
     QFutureWatcher<Ids> watcher_;
 };
+
+} // namespace stampora::records_ui

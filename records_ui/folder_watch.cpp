@@ -11,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace stampora::records_ui {
+
 namespace {
 
 // The folders that exist and the files of theirs that a clock or 修正 writes.
@@ -84,3 +86,5 @@ void FolderWatch::addSome()
     else if (!adding_.isActive())
         adding_.start();
 }
+
+} // namespace stampora::records_ui

@@ -17,6 +17,8 @@
 
 class QFileSystemWatcher;
 
+namespace stampora::records_ui {
+
 class FolderWatch : public QObject {
     Q_OBJECT
 public:
@@ -43,3 +45,5 @@ private:
     QStringList toAdd_;
     QTimer adding_;
 };
+
+} // namespace stampora::records_ui

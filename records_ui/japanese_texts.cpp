@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace stampora::records_ui {
+
 bool speakJapanese(QCoreApplication& app)
 {
     const QLocale japan(QLocale::Japanese, QLocale::Japan);
@@ -20,3 +22,5 @@ bool speakJapanese(QCoreApplication& app)
     QCoreApplication::installTranslator(texts);
     return true;
 }
+
+} // namespace stampora::records_ui

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace stampora::records_ui {
+
 inline std::int64_t dayOfDate(const QDate& date)
 {
     return date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
@@ -20,3 +22,5 @@ inline QDate firstOfMonth(const QDate& date)
 {
     return dateOfDay(stampora::records::calendarMonthOf(dayOfDate(date)).first);
 }
+
+} // namespace stampora::records_ui

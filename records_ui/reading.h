@@ -6,4 +6,8 @@
 
 #include <memory>
 
+namespace stampora::records_ui {
+
 using Reading = std::shared_ptr<const stampora::records::TimesheetReading>;
+
+} // namespace stampora::records_ui

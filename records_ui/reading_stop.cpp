@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+namespace stampora::records_ui {
+
 void addReadingStop(QMainWindow* window, SheetLoader& loader, QLabel* status)
 {
     QPushButton* button = makeButton(QStringLiteral("中止"), window);
@@ -43,3 +45,5 @@ void addReadingStop(QMainWindow* window, SheetLoader& loader, QLabel* status)
             status->setToolTip({});
     });
 }
+
+} // namespace stampora::records_ui

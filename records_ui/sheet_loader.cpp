@@ -5,6 +5,8 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 namespace {
@@ -123,3 +125,5 @@ void SheetLoader::finished()
     emit busyChanged(false);
     emit loaded(future.result());
 }
+
+} // namespace stampora::records_ui

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace stampora::records_ui {
+
 class SheetLoader : public QObject {
     Q_OBJECT
 public:
@@ -58,3 +60,5 @@ private:
     int generation_ = 0;
     bool busy_ = false;
 };
+
+} // namespace stampora::records_ui

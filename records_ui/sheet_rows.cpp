@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 namespace {
@@ -320,3 +322,5 @@ QString BookTotalRows::text(int row, int column) const
 bool BookTotalRows::flagged(int row) const { return texts_[at(row)].total.flaggedRows > 0; }
 
 bool BookTotalRows::faulty(int row) const { return texts_[at(row)].total.correctionRows > 0; }
+
+} // namespace stampora::records_ui

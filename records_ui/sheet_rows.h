@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace stampora::records_ui {
+
 // 明細: one row per shift or lone stamp, the CSV's texts.
 class DetailRows : public RowSource {
 public:
@@ -187,3 +189,5 @@ private:
     std::vector<bool> right_;
     std::vector<stampora::records::BookTotal> texts_;
 };
+
+} // namespace stampora::records_ui

@@ -23,6 +23,8 @@
 #include <optional>
 #include <string>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 // What a kind of file is called and how its name ends.
@@ -202,3 +204,5 @@ void SheetSaver::finished()
     showFailure(window_, QStringLiteral("保存できません"), error);
     emit failed(error);
 }
+
+} // namespace stampora::records_ui

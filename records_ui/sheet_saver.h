@@ -24,6 +24,8 @@
 
 class QWidget;
 
+namespace stampora::records_ui {
+
 class SheetSaver : public QObject {
     Q_OBJECT
 public:
@@ -72,3 +74,5 @@ private:
     QFutureWatcher<QString> watcher_;
     QString savingTo_;
 };
+
+} // namespace stampora::records_ui

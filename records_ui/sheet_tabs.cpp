@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 SheetTabs::SheetTabs(QWidget* parent) : QTabWidget(parent)
@@ -310,3 +312,5 @@ void SheetTabs::showBookOf(const QString& number)
     chooseEmployee(row);
     setCurrentIndex(indexOf(bookView_->parentWidget()));
 }
+
+} // namespace stampora::records_ui

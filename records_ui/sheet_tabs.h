@@ -19,6 +19,8 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 
+namespace stampora::records_ui {
+
 class SheetTabs : public QTabWidget {
     Q_OBJECT
 public:
@@ -88,3 +90,5 @@ private:
     QWidget* correctionPage_ = nullptr;
     QTableView* correctionView_ = nullptr;
 };
+
+} // namespace stampora::records_ui

@@ -37,6 +37,8 @@
 #include <exception>
 #include <functional>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 SourcePanel::SourcePanel(QWidget* parent) : QWidget(parent)
@@ -447,3 +449,5 @@ QString SourcePanel::periodName() const
     return fromEdit_->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_')
         + toEdit_->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+} // namespace stampora::records_ui

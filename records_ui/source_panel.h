@@ -16,8 +16,7 @@
 #include <vector>
 
 class QAction;
-class FigureSettingsBox;
-class FolderList;
+
 class QComboBox;
 class QLabel;
 class QDateEdit;
@@ -26,6 +25,11 @@ class QListView;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+
+namespace stampora::records_ui {
+
+class FigureSettingsBox;
+class FolderList;
 class StaffSetting;
 
 // What the command line asks for; each given part wins over what was
@@ -122,3 +126,5 @@ private:
     int listChanges_ = 0;            // a check of an older list is not applied
     int checkedList_ = -1;
 };
+
+} // namespace stampora::records_ui

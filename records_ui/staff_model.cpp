@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 void StaffModel::show(std::optional<rec::StaffList> list, bool edited)
@@ -111,3 +113,5 @@ void StaffModel::setEdited()
     edited_ = true;
     emit editedChanged(true);
 }
+
+} // namespace stampora::records_ui

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace stampora::records_ui {
+
 class StaffModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -41,3 +43,5 @@ private:
     std::optional<stampora::records::StaffList> list_;
     bool edited_ = false;
 };
+
+} // namespace stampora::records_ui

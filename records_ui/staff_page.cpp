@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 StaffPage::StaffPage(StaffSource& source, QWidget* parent) : QWidget(parent), source_(source)
@@ -183,3 +185,5 @@ void StaffPage::updateButtons()
     startButton_->setEnabled(!source_.file().empty() && !source_.list() && reading_ && reading_->sheet);
     saveButton_->setEnabled(shown && model_.edited() && !source_.file().empty());
 }
+
+} // namespace stampora::records_ui

@@ -14,6 +14,9 @@
 class QLabel;
 class QPushButton;
 class QTableView;
+
+namespace stampora::records_ui {
+
 class StaffSource;
 
 class StaffPage : public QWidget {
@@ -54,3 +57,5 @@ private:
     QPushButton* startButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
 };
+
+} // namespace stampora::records_ui

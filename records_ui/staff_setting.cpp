@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSettings>
 
+namespace stampora::records_ui {
+
 StaffSetting::StaffSetting(QWidget* parent) : QGroupBox(QStringLiteral("社員名簿"), parent)
 {
     auto* layout = new QHBoxLayout(this);
@@ -72,3 +74,5 @@ void StaffSetting::taken()
     QSettings().setValue(window_settings::staffFile, now);
     emit fileChanged();
 }
+
+} // namespace stampora::records_ui

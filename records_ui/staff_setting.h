@@ -10,6 +10,8 @@
 class QLineEdit;
 class QPushButton;
 
+namespace stampora::records_ui {
+
 class StaffSetting : public QGroupBox {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ private:
     QPushButton* chooseButton_ = nullptr;
     QString shown_;
 };
+
+} // namespace stampora::records_ui

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 namespace {
@@ -187,3 +189,5 @@ void StaffSource::watch()
     if (!paths.isEmpty())
         watcher_.addPaths(paths);
 }
+
+} // namespace stampora::records_ui

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+namespace stampora::records_ui {
+
 class StaffSource : public QObject {
     Q_OBJECT
 public:
@@ -85,3 +87,5 @@ private:
     QFutureWatcher<Read> reader_;
     QTimer settle_;
 };
+
+} // namespace stampora::records_ui

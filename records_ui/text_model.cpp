@@ -4,6 +4,8 @@
 
 #include <QBrush>
 
+namespace stampora::records_ui {
+
 QColor RowSource::tint() const { return {255, 243, 205}; }
 
 void TextModel::change(const std::function<void()>& change)
@@ -64,3 +66,5 @@ QVariant TextModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     return text(headers[static_cast<std::size_t>(section)]);
 }
+
+} // namespace stampora::records_ui

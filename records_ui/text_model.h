@@ -12,6 +12,8 @@
 #include <span>
 #include <string_view>
 
+namespace stampora::records_ui {
+
 // Roles beside the texts.
 enum SheetRole {
     FlaggedRole = Qt::UserRole + 1, // bool: the row has a 注意, or a problem in 確認
@@ -66,3 +68,5 @@ public:
 private:
     const RowSource& source_;
 };
+
+} // namespace stampora::records_ui

@@ -29,6 +29,8 @@
 
 #include <algorithm>
 
+namespace stampora::records_ui {
+
 namespace rec = stampora::records;
 
 namespace {
@@ -422,3 +424,4 @@ void TimesheetWindow::updatePrintScope()
                 : QStringLiteral("対象: 表示中の社員だけ"));
 }
 
+} // namespace stampora::records_ui

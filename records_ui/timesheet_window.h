@@ -29,6 +29,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+
+namespace stampora::records_ui {
+
 class SheetTabs;
 class StaffPage;
 
@@ -115,3 +118,5 @@ private:
     QAction* pdfAction_ = nullptr;
     QAction* correctAction_ = nullptr;
 };
+
+} // namespace stampora::records_ui

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace stampora::records_ui {
+
 // What the records window remembers between runs: the keys under which it
 // keeps each thing in QSettings (the program's own file, named in
 // app/timesheet_main.cpp). A key once shipped stays as it is, or the
@@ -35,3 +37,5 @@ inline constexpr char staffFile[] = "staff/file";
 inline constexpr char outputFolder[] = "output/folder";
 
 } // namespace window_settings
+
+} // namespace stampora::records_ui

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace stampora::records_ui {
+
 namespace {
 
 QThreadPool* pool = nullptr;
@@ -31,3 +33,5 @@ QThreadPool* windowThreads()
     }
     return pool;
 }
+
+} // namespace stampora::records_ui

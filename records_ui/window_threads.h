@@ -6,6 +6,10 @@
 // held every repaint of the window until it ended.
 class QThreadPool;
 
+namespace stampora::records_ui {
+
 // Made on first use; the application waits for its work as it ends. For
 // the window's thread only, while a QCoreApplication exists.
 QThreadPool* windowThreads();
+
+} // namespace stampora::records_ui

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <utility>
 
+namespace stampora::ui {
+
 namespace {
 
 using stampora::StampKind;
@@ -254,3 +256,5 @@ void MainWindow::endAfterFailure(const QString& report)
     QMessageBox::critical(this, QStringLiteral("stampora10"), report);
     QCoreApplication::exit(1);
 }
+
+} // namespace stampora::ui

@@ -13,6 +13,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace stampora::ui {
+
 // Form1: the attendance clock's only window. It forwards every click and every
 // change of the entry box to the board and then shows the board's texts; the
 // board holds the whole state.
@@ -70,3 +72,5 @@ private:
     stampora::RecordJournal journal_;
     stampora::StampBoard board_;
 };
+
+} // namespace stampora::ui

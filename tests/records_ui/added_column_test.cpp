@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+using namespace stampora::records_ui;
+
 namespace fs = std::filesystem;
 namespace rec = stampora::records;
 using stampora::testing::line;

@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+using namespace stampora::records_ui;
+
 namespace fs = std::filesystem;
 using stampora::testing::line;
 

@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace stampora::records_ui;
+
 namespace fs = std::filesystem;
 namespace rec = stampora::records;
 using stampora::testing::line;

@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace stampora::records_ui;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+using namespace stampora::records_ui;
+
 namespace fs = std::filesystem;
 using namespace stampora::testing;
 

@@ -31,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+using namespace stampora::records_ui;
+
 namespace {
 
 void settle(int milliseconds)

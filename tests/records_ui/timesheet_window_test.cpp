@@ -37,6 +37,8 @@
 
 #include <sstream>
 
+using namespace stampora::records_ui;
+
 namespace fs = std::filesystem;
 namespace rec = stampora::records;
 using stampora::testing::readBytes;

@@ -16,6 +16,9 @@
 #include <functional>
 #include <memory>
 
+using stampora::records_ui::StartOptions;
+using stampora::records_ui::TimesheetWindow;
+
 namespace stampora::testing {
 
 // The clerk's own remembered folders and settings stay out of a test, and

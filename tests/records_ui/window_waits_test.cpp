@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace stampora::records_ui;
+
 namespace fs = std::filesystem;
 
 namespace {

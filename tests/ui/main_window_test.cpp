@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+using namespace stampora::ui;
+
 using namespace std::chrono_literals;
 
 namespace {

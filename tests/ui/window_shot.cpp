@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+using namespace stampora::ui;
+
 namespace {
 
 class FixedClock : public stampora::Clock {
