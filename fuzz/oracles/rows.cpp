@@ -4,6 +4,8 @@
 #include "fuzz/oracles/calendar.h"
 #include "fuzz/oracles/figure_bounds.h"
 #include "fuzz/require.h"
+#include "records/figures/book_lines.h"
+#include "records/sheets/cell_texts.h"
 
 #include <map>
 #include <set>
