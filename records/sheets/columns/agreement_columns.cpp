@@ -23,7 +23,7 @@ void ofLimits(const AgreementMonth& row, Cell& cell)
 
 constexpr Align right = Align::Right;
 
-constexpr std::array<Column<AgreementMonth>, 9> columns{{
+constexpr std::array<Column<AgreementMonth>, 9> todays{{
     {"社員番号", numberCell},
     {"月", monthCell},
     {"時間外", ofLimits<limitDurationCell<&LimitFigures::overtime, CellKind::Duration>>, right},
@@ -37,6 +37,6 @@ constexpr std::array<Column<AgreementMonth>, 9> columns{{
 
 } // namespace
 
-Columns<AgreementMonth> agreementColumns() { return columns; }
+Columns<AgreementMonth> agreementColumns() { return todays; }
 
 } // namespace stampora::records

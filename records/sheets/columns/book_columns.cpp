@@ -28,7 +28,7 @@ void weekdayCell(const BookLine& line, Cell& cell)
 constexpr Align right = Align::Right;
 
 // 明細's columns without the number, the weekday after the date.
-constexpr std::array<Column<BookLine>, 11> columns{{
+constexpr std::array<Column<BookLine>, 11> todays{{
     {"日付", dateCell},
     {"曜日", weekdayCell},
     {"出勤", onRow<clockInCell>},
@@ -44,7 +44,7 @@ constexpr std::array<Column<BookLine>, 11> columns{{
 
 } // namespace
 
-Columns<BookLine> bookDayColumns() { return columns; }
+Columns<BookLine> bookDayColumns() { return todays; }
 
 std::vector<std::string> bookTexts(const BookLine& line, Columns<BookLine> columns)
 {

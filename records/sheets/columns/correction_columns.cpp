@@ -28,7 +28,7 @@ void actionCell(const Correction& c, Cell& cell) { cell.setText(CellKind::Centre
 void kindCell(const Correction& c, Cell& cell) { cell.setText(CellKind::Centred, statusWord(c.kind)); }
 void minuteCell(const Correction& c, Cell& cell) { cell.set(CellKind::DateTime, c.minute); }
 
-constexpr std::array<Column<Correction>, 8> columns{{
+constexpr std::array<Column<Correction>, 8> todays{{
     {"修正日時", madeAtCell},
     {"修正者", codeCell<&Correction::by>},
     {"ログイン", codeCell<&Correction::login>},
@@ -51,7 +51,7 @@ constexpr std::array<Column<Correction>, 5> bookColumns{{
 
 } // namespace
 
-Columns<Correction> correctionHistoryColumns() { return columns; }
+Columns<Correction> correctionHistoryColumns() { return todays; }
 Columns<Correction> bookCorrectionColumns() { return bookColumns; }
 
 std::vector<std::string> correctionTexts(const Correction& correction, Columns<Correction> columns)

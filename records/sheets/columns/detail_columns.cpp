@@ -39,7 +39,7 @@ void figureCell(const TimesheetRow& row, std::int64_t minutes, Cell& cell)
 constexpr Align right = Align::Right;
 
 // 氏名 is the 社員名簿's, empty for a number not on it or without a list.
-constexpr std::array<Column<DetailLine>, 12> columns{{
+constexpr std::array<Column<DetailLine>, 12> todays{{
     {"社員番号", numberCell},
     {"氏名", nameCell},
     {"日付", dateCell},
@@ -102,7 +102,7 @@ void flagCell(const TimesheetRow& row, Cell& cell)
     cell.blank = cell.text.empty();
 }
 
-Columns<DetailLine> detailColumns() { return columns; }
+Columns<DetailLine> detailColumns() { return todays; }
 
 std::vector<std::string> detailTexts(const TimesheetRow& row, const NumberTable& numbers,
                                      std::string_view name, Columns<DetailLine> columns)

@@ -43,7 +43,7 @@ constexpr Align right = Align::Right;
 // Under the book's days each figure stands in the column of the same name
 // where the book has one; 月 under 日付, 出勤日数 under 出勤, 60時間超 under
 // 退勤, and 要修正, a count of rows as 注意のある行 is, under 外出回数.
-constexpr std::array<Column<TotalLine>, 16> columns{{
+constexpr std::array<Column<TotalLine>, 16> todays{{
     {"社員番号", numberCell},
     {"氏名", nameCell},
     {"月", monthCell, Align::Left, 0, "日付"},
@@ -64,7 +64,7 @@ constexpr std::array<Column<TotalLine>, 16> columns{{
 
 } // namespace
 
-Columns<TotalLine> totalColumns() { return columns; }
+Columns<TotalLine> totalColumns() { return todays; }
 
 std::vector<std::string> totalTexts(const MonthTotal& total, const NumberTable& numbers,
                                     std::string_view name, Columns<TotalLine> columns)
